@@ -1,5 +1,12 @@
 #include "core/tell.h"
 
+#include "platform/store/store_status.h"
 #include "platform/ui/messages.h"
 
 void Tell(std::string_view text) { ui::message(text, "Сообщение", ui::MessageIcon::Exclamation); }
+
+std::string NoAccessText() {
+  std::string text = " Нет доступа к данным для выполнения операции !";
+  if (busyHolderNoted()) text += "|| " + errorCodeText(error_code::DatabaseBusy) + ".";
+  return text;
+}

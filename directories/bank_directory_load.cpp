@@ -95,7 +95,7 @@ bool storeBanks(const std::vector<BankRow>& rows, Date version, Progress& progre
   TableOpen bikOpen(bik), townOpen(town);
   Transaction tx({&bik.file(), &town.file()}, kLockWait);
   if (!tx.started()) {
-    Tell(" Нет доступа к данным для выполнения операции !");
+    Tell(NoAccessText());
     return false;
   }
   if (!emptyTable(bik, progress) || !emptyTable(town, progress)) return false;
@@ -150,7 +150,7 @@ bool storeCodes(const std::vector<CodeRow>& rows, Progress& progress, BankLoadRe
   TableOpen kbkOpen(kbk);
   Transaction tx({&kbk.file()}, kLockWait);
   if (!tx.started()) {
-    Tell(" Нет доступа к данным для выполнения операции !");
+    Tell(NoAccessText());
     return false;
   }
   auto find = [&](std::string_view id) -> const CodeRow* {

@@ -42,7 +42,8 @@ bool WalkForUpdate(TableAccessBase& table, int key, const std::function<bool()>&
   for (;;) {
     records.clear();
     held.clear();
-    while (held.size() < kChunk && file.next() == Status::Ok) {
+    Status read = Status::Ok;
+    while (held.size() < kChunk && (read = file.next()) == Status::Ok) {
       const char* rec = static_cast<const char*>(table.record());
       records.insert(records.end(), rec, rec + size);
       held.emplace_back(file.heldId(), file.heldVersion());
@@ -52,6 +53,6 @@ bool WalkForUpdate(TableAccessBase& table, int key, const std::function<bool()>&
       file.holdAsRead(held[i].first, held[i].second);
       if (!each()) return false;
     }
-    if (held.size() < kChunk) return true;
+    if (held.size() < kChunk) return read == Status::EndOfFile;
   }
 }

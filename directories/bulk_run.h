@@ -1,8 +1,8 @@
 #pragma once
 // What the windows that change many goods at once share: the row of "Да",
 // "Нет" and "Справка", the progress of the walk over the goods, and the
-// messages of a transaction that could not begin or had to be rolled back
-// (told by Tell).
+// message of a run that had to be rolled back (told by Tell; one that could
+// not begin tells NoAccessText, core/tell.h).
 
 #include <chrono>
 #include <functional>
@@ -14,7 +14,7 @@
 // A walk over the goods waits this long for another writer.
 inline constexpr std::chrono::seconds kBulkWait{1};
 
-inline constexpr const char* kNoAccess = " Нет доступа к данным для выполнения операции !";
+// What a run that had to be rolled back tells.
 inline constexpr const char* kFailed = " Не удалось выполнить операцию !";
 
 // The tips of the window's three buttons.
@@ -49,5 +49,6 @@ class BulkRun {
 // so that the writes between do not make every read ask the file again;
 // each update still writes only the fields `each` changed.
 // `each` finds a record in the buffer, held for an update; false stops the
-// walk, and the walk then answers false. The order's key must not change.
+// walk, and the walk then answers false, as it does when a read fails (a
+// write queued before it refused). The order's key must not change.
 bool WalkForUpdate(TableAccessBase& table, int key, const std::function<bool()>& each);

@@ -172,7 +172,7 @@ void Ask_Tovar(Byte& refresh, const std::string& par1, const std::string& par2) 
     run.start(tovar.file().records());
     [&] {
       Transaction tx({&tovar.file()}, kBulkWait);
-      if (!tx.started()) return Tell(kNoAccess);
+      if (!tx.started()) return Tell(NoAccessText());
       const Decimal rate = CorrectedRate(Cuue().rec);
       const TovarRecord kept = tovar.rec;
       tovar.clear();

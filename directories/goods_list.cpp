@@ -84,7 +84,7 @@ void CopyGoodsOwned(Long from, Long to) {
   auto& packs = Packaging();
   Transaction tx({&members.file(), &packs.file()}, kCopyWait);
   if (!tx.started()) {
-    Tell(" Нет доступа к данным для выполнения операции !");
+    Tell(NoAccessText());
     return;
   }
   auto copyRows = [to](TableObject& table, int key, Long& owner, int fixed) {

@@ -111,7 +111,7 @@ void Ask_PriceList(Byte& refresh, const std::string& par1, const std::string& pa
     run.start(tovar.file().records());
     [&] {
       Transaction tx({&members.file()}, kBulkWait);
-      if (!tx.started()) return Tell(kNoAccess);
+      if (!tx.started()) return Tell(NoAccessText());
       const TovarRecord kept = tovar.rec;
       const bool failed = !WalkForUpdate(tovar, -1, [&] {
         run.step();

@@ -120,7 +120,7 @@ bool storeRate(Date date, const Decimal& rate, const Decimal& percent, bool make
   const Time now = Time::now();
   Transaction tx({&cuue.file()}, kStoreWait);
   if (!tx.started()) {
-    Tell(" Нет доступа к данным для выполнения операции !");
+    Tell(NoAccessText());
     return false;
   }
   cuue.clear();

@@ -1,11 +1,13 @@
 #include "directories/rate_list.h"
 
 #include <chrono>
+#include <string>
 
 #include "core/calendar_words.h"
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "core/work_date.h"
 #include "directories/rate_download.h"
@@ -29,7 +31,7 @@ constexpr std::chrono::seconds kCurrentWait{1};
 constexpr uint32_t kWeekendColor = 0x0000FF;          // red
 constexpr uint32_t kWeekendSelectedColor = 0x00FFFF;  // yellow
 
-void failed(const char* text) { ui::message(text, "Ошибка", ui::MessageIcon::Exclamation); }
+void failed(const std::string& text) { ui::message(text, "Ошибка", ui::MessageIcon::Exclamation); }
 
 // Makes the rate in the buffer the current one: the old mark is cleared and
 // the new one set in one transaction, so that no one ever finds none or two
@@ -39,7 +41,7 @@ bool makeCurrent(Table<CuueRecord>& cuue) {
   const CuueRecord chosen = cuue.rec;
   Transaction tx({&cuue.file()}, kCurrentWait);
   if (!tx.started()) {
-    failed(" Нет доступа к данным для выполнения операции !");
+    failed(NoAccessText());
     return false;
   }
   bool done = true;

@@ -251,7 +251,7 @@ void BankList::enableCommands() {
 void BankList::postStatement() {
   if (!frame_.commands.selected()) return;
   const PaymentPosting posting = PostOrUnpostBank(frame_.refresh, kPostingWait);
-  if (posting == PaymentPosting::NoAccess) Tell(" Нет доступа к данным для выполнения операции !");
+  if (posting == PaymentPosting::NoAccess) Tell(NoAccessText());
   if (posting == PaymentPosting::Outgrows) tellPaidSumOutgrown();
   if (posting == PaymentPosting::NotCommitted) Tell(" Не удалось выполнить операцию !");
   frame_.commands.refreshed();

@@ -96,7 +96,7 @@ void Ask_Plat(Byte& refresh) {
                               ui::button::No) == ui::button::Yes;
     Transaction tx({&plat.file(), &bank.file()}, kLockWait);
     if (!tx.started()) {
-      Tell(" Нет доступа к данным для выполнения операции !");
+      Tell(NoAccessText());
       return;
     }
     p.D_BANK = passed;

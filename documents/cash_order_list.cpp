@@ -334,7 +334,7 @@ void CashOrderList::enableCommands() {
 void CashOrderList::postOrder() {
   if (!frame_.commands.selected()) return;
   const PaymentPosting posting = PostOrUnpostKass(frame_.refresh, kPostingWait);
-  if (posting == PaymentPosting::NoAccess) return Tell(" Нет доступа к данным для выполнения операции !");
+  if (posting == PaymentPosting::NoAccess) return Tell(NoAccessText());
   if (posting == PaymentPosting::Outgrows) {
     Tell(" Оплаченная сумма накладной не может превышать 99 999 999 999.99 руб. !| Ордер не проведен.");
     frame_.list.reload();

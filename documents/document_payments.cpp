@@ -229,7 +229,7 @@ bool detachAsked(Long nomer, Date date) {
 void detachPayment(TableAccessBase& table, void (*off)(Byte&)) {
   Transaction tx({&table.file(), &Shet().file()}, kPaymentWait);
   if (!tx.started()) {
-    Tell(" Нет доступа к данным для выполнения операции !");
+    Tell(NoAccessText());
     return;
   }
   Byte error = 0;
@@ -405,7 +405,7 @@ void Browse_Oplata(const Long& number, Byte& reload) {
     if (list.empty()) return;
     Transaction tx({&table.file(), &shet.file()}, kPaymentWait);
     if (!tx.started()) {
-      Tell(" Нет доступа к данным для выполнения операции !");
+      Tell(NoAccessText());
       return;
     }
     if (!outgrows(&list == &cashList)) {

@@ -6,6 +6,7 @@
 
 #include "core/fetch_by_number.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "directories/price_calc.h"
 #include "documents/rules/line_arithmetic.h"
 #include "platform/store/transaction.h"
@@ -62,8 +63,7 @@ class Recalculation {
     auto& spisok = Spisok();
     const Long number = shet.rec.NUMBER;
     Transaction tx({&shet.file(), &spisok.file()}, kRecalcWait);
-    if (!tx.started())
-      return told(RecalcOutcome::NoAccess, " Нет доступа к данным для выполнения операции !");
+    if (!tx.started()) return told(RecalcOutcome::NoAccess, NoAccessText());
     // The document as stored now: another window may have posted or paid it
     // since the list read it.
     if (FetchByNumber(shet, number) != Status::Ok) return failed();

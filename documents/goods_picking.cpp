@@ -8,6 +8,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "directories/goods_filter.h"
 #include "directories/goods_row_colours.h"
@@ -456,7 +457,7 @@ void GoodsPicking::writeToDocument() {
       notice(OverflowText(*written.overflow));
       list_.list().focus();
       return;
-    case PickWrite::NoAccess: notice(" Нет доступа к данным для выполнения операции !"); break;
+    case PickWrite::NoAccess: notice(NoAccessText()); break;
     case PickWrite::Failed: notice(" Не удалось выполнить операцию !"); break;
     case PickWrite::Written: break;
   }

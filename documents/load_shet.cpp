@@ -193,7 +193,7 @@ void LoadShet(const std::string& fileName, const std::string& copyName, Byte dir
           thermometer.setPercent(percent);
           w.flush();
         });
-    if (outcome == ShetLoadOutcome::NoAccess) Tell(" Нет доступа к данным для выполнения операции !");
+    if (outcome == ShetLoadOutcome::NoAccess) Tell(NoAccessText());
     else if (outcome == ShetLoadOutcome::Failed) Tell(" Не удалось выполнить операцию !");
     loaded = outcome == ShetLoadOutcome::Loaded;
     ToggleFlag(reload);

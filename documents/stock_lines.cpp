@@ -30,7 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kNoAccess = " Нет доступа к данным для выполнения операции !";
 constexpr const char* kFailed = " Не удалось выполнить операцию !";
 constexpr uint32_t kUnboundText = 0x0000ff;      // red
 constexpr uint32_t kUnboundSelected = 0x00ffff;  // yellow on the selection
@@ -84,7 +83,7 @@ void writeAllLines(Long number, const std::function<bool()>& change) {
   {
     Transaction tx({&spisok.file()}, 5s);
     if (!tx.started()) {
-      Tell(kNoAccess);
+      Tell(NoAccessText());
     } else {
       bool ok = true;
       if (!forEachLine(number, [&] { return ok = change(); }) || !ok || tx.commit() != Status::Ok) {
@@ -432,7 +431,7 @@ void ReNumSpisokTrans(Byte kind, Byte& reload) {
   auto& spisok = Spisok();
   const SpisokRecord kept = spisok.rec;
   Transaction tx({&spisok.file()}, 1s);
-  if (!tx.started()) return Tell(kNoAccess);
+  if (!tx.started()) return Tell(NoAccessText());
   Byte error = 0;
   ReNumSpisok(kind, reload, error);
   if (error != 0 || tx.commit() != Status::Ok) tx.rollback();
@@ -475,7 +474,7 @@ void MoveDocumentLine(Byte direction, Byte& reload) {
   if (target != 0) {
     Transaction tx({&spisok.file()}, 1s);
     if (!tx.started()) {
-      Tell(kNoAccess);
+      Tell(NoAccessText());
     } else {
       auto renumber = [&](Long from, Long to) {
         spisok.clear();
@@ -500,7 +499,7 @@ bool RecountStoredTotals(Long number) {
   const SpisokRecord kept = spisok.rec;
   Transaction tx({&stored.file(), &spisok.file()}, 5s);
   if (!tx.started()) {
-    Tell(kNoAccess);
+    Tell(NoAccessText());
     return false;
   }
   bool ok = FetchByNumber(stored, number) == Status::Ok;
@@ -525,7 +524,7 @@ bool RemoveDocumentWithLines(Long number) {
   auto& spisok = Spisok();
   Transaction tx({&shet.file(), &spisok.file()}, 5s);
   if (!tx.started()) {
-    Tell(kNoAccess);
+    Tell(NoAccessText());
     return false;
   }
   bool ok = forEachLine(number, [&] { return spisok.file().erase() == Status::Ok; });

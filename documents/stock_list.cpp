@@ -86,7 +86,7 @@ bool copyLines(Long source, Long target) {
   if (lines.empty()) return true;
   Transaction tx({&file}, kCopyWait);
   if (!tx.started()) {
-    Tell(" Нет доступа к данным для выполнения операции !");
+    Tell(NoAccessText());
     return false;
   }
   for (const SpisokRecord& line : lines) {

@@ -143,7 +143,7 @@ void Ask_Move(Byte& reload) {
                                                        }},
                                                   &shortage);
       if (outcome == PostingOutcome::Short) showShortage(shortage);
-      else if (outcome == PostingOutcome::NoAccess) Tell(" Нет доступа к данным для выполнения операции !");
+      else if (outcome == PostingOutcome::NoAccess) Tell(NoAccessText());
       else if (outcome == PostingOutcome::Failed) Tell(" Не удалось изменить проводку документа склада !");
     }
     ToggleFlag(reload);

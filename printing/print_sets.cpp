@@ -88,7 +88,7 @@ void dropFormsOf(Long set) {
     }
     if (!ok || tx.commit() != Status::Ok) {
       tx.rollback();
-      Tell(" Нет доступа к данным для выполнения операции !");
+      Tell(NoAccessText());
     }
   }
   forms.rec = kept;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/tables.h"
+#include "core/tell.h"
 #include "directories/bulk_run.h"
 #include "platform/ui/messages.h"
 #include "service/notices.h"
@@ -162,7 +163,7 @@ void ImportDbf(ExchangeKind kind, const std::string& file, bool skipDuplicates,
                         " в формате DBase IV: загрузка невозможна !");
   ExchangeTablesOpen tables;
   ImportTables tx(kind);
-  if (!tx.started()) return ServiceNotice(kNoAccess);
+  if (!tx.started()) return ServiceNotice(NoAccessText());
   ui::WaitCursor busy;
   progress.range(table->inFile);
   progress.value(0);
@@ -181,6 +182,7 @@ void ImportDbf(ExchangeKind kind, const std::string& file, bool skipDuplicates,
     if (TrimmedName(cells[0].text).empty()) continue;  // a blank record is no row
     if (import.add(r.number, cells) == RowOutcome::Failed) return ServiceError(import.failure());
   }
+  if (import.finish() == RowOutcome::Failed) return ServiceError(import.failure());
   progress.value(table->inFile);
   if (!tx.commit()) return ServiceNotice(kFailed);
   ServiceInformation(import.summary(table->inFile));

@@ -1,7 +1,10 @@
 #include "service/directory_columns.h"
 
 #include <limits>
+#include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "core/load_setup.h"
 #include "core/person_name.h"
@@ -452,15 +455,17 @@ class RowReader {
 
 // A reference named by `text` (a small directory known by its name): its
 // number, else a new entry of that name, else `fallback`. `what` names the
-// directory in the note.
+// directory in the note. `known` keeps what each name gave: the import
+// holds the write lock, so nobody else changes the directory meanwhile.
 template <class R>
 Long reference(Table<R>& table, int nameKey, Text<40> R::*name, const std::string& text, Long fallback,
                const char* what, const std::function<void(const std::string&)>& note,
-               const std::function<void(R&)>& more = {}) {
+               std::map<std::string, Long>& known, const std::function<void(R&)>& more = {}) {
   if (text.empty()) return fallback;
+  if (auto it = known.find(text); it != known.end()) return it->second;
   table.clear();
   table.rec.*name = text;
-  if (findEqual(table, nameKey)) return table.rec.NUMBER;
+  if (findEqual(table, nameKey)) return known[text] = table.rec.NUMBER;
   table.clear();
   table.rec.*name = text;
   if (more) more(table.rec);
@@ -469,29 +474,95 @@ Long reference(Table<R>& table, int nameKey, Text<40> R::*name, const std::strin
     return fallback;
   }
   note("добавлен(а) " + std::string(what) + " «" + (table.rec.*name).str() + "»");
-  return table.rec.NUMBER;
+  return known[text] = table.rec.NUMBER;
 }
 
 // A match only: the entry named `text`, else `fallback` (noted when a name
-// was given).
+// was given). `known` as above, a name not there kept as none.
 template <class R>
 Long match(Table<R>& table, int nameKey, Text<40> R::*name, const std::string& text, Long fallback,
-           const char* what, const std::function<void(const std::string&)>& note) {
+           const char* what, const std::function<void(const std::string&)>& note,
+           std::map<std::string, std::optional<Long>>& known) {
   if (text.empty()) return fallback;
-  table.clear();
-  table.rec.*name = text;
-  if (findEqual(table, nameKey)) return table.rec.NUMBER;
+  auto it = known.find(text);
+  if (it == known.end()) {
+    table.clear();
+    table.rec.*name = text;
+    it = known.emplace(text, findEqual(table, nameKey) ? std::optional<Long>(table.rec.NUMBER) : std::nullopt)
+             .first;
+  }
+  if (it->second) return *it->second;
   note(std::string(what) + " «" + text + "» нет в справочнике, взято значение по умолчанию");
   return fallback;
+}
+
+// A name as its field holds it: the 1251 bytes without trailing blanks.
+template <int N>
+std::string held(const Text<N>& field) {
+  return std::string(clipBlanks(field.bytes()));
 }
 
 }  // namespace
 
 RowOutcome DirectoryImport::add(long row, const std::vector<ImportCell>& cells) {
-  ++read_;
-  const RowOutcome outcome = kind_ == ExchangeKind::Goods ? goods(row, cells) : clients(row, cells);
-  if (outcome == RowOutcome::Added) ++added_;
-  return outcome;
+  pending_.push_back({row, cells});
+  return pending_.size() < kBatch ? RowOutcome::Added : flush();
+}
+
+RowOutcome DirectoryImport::finish() {
+  if (flush() == RowOutcome::Failed) return RowOutcome::Failed;
+  TableAccessBase& directory =
+      kind_ == ExchangeKind::Goods ? static_cast<TableAccessBase&>(Tovar()) : Clients();
+  if (directory.flushNumbered() != Status::Ok) return failQueued(0);
+  return RowOutcome::Added;
+}
+
+RowOutcome DirectoryImport::flush() {
+  const bool goods = kind_ == ExchangeKind::Goods;
+  if (skipDuplicates_ && !pending_.empty()) {
+    // The batch's names the directory has already, in one read.
+    std::vector<std::string> names;
+    for (const Pending& p : pending_) {
+      if (goods) Tovar().rec.NAME = RowReader(kind_, p.row, p.cells, {}).name(1);
+      else Clients().rec.PAY = RowReader(kind_, p.row, p.cells, {}).name(1);
+      names.push_back(goods ? held(Tovar().rec.NAME) : held(Clients().rec.PAY));
+    }
+    TableAccessBase& directory = goods ? static_cast<TableAccessBase&>(Tovar()) : Clients();
+    const Status s = directory.file().getEach(goods ? int(TOV::BY_NAME) : int(CLI::BY_NAME), names, [&] {
+      names_.insert(goods ? held(Tovar().rec.NAME) : held(Clients().rec.PAY));
+    });
+    if (s != Status::Ok) {
+      failure_ = " Не удалось прочитать справочник: загрузка отменена, справочник оставлен без изменений !";
+      return RowOutcome::Failed;
+    }
+  }
+  std::vector<Pending> batch = std::exchange(pending_, {});
+  for (const Pending& p : batch) {
+    ++read_;
+    const RowOutcome outcome = goods ? this->goods(p.row, p.cells) : clients(p.row, p.cells);
+    if (onRow) onRow(p.row, outcome);
+    if (outcome == RowOutcome::Failed) return outcome;
+    if (outcome == RowOutcome::Added) ++added_;
+  }
+  return RowOutcome::Added;
+}
+
+// The record in `directory`'s buffer numbered (into `number`) and queued;
+// its row is known by its number until it is written.
+RowOutcome DirectoryImport::queue(TableAccessBase& directory, long row, const Long& number) {
+  if (directory.queueNumbered() != Status::Ok) return failQueued(row);
+  rowOf_[number] = row;
+  return RowOutcome::Added;
+}
+
+// A record that could not be written: the buffer holds it, a record queued
+// before, or the one of `row` being numbered.
+RowOutcome DirectoryImport::failQueued(long row) {
+  const bool goods = kind_ == ExchangeKind::Goods;
+  const Long number = goods ? Tovar().rec.NUMBER : Clients().rec.NOMER;
+  if (auto it = rowOf_.find(number); it != rowOf_.end()) row = it->second;
+  return fail(row, goods ? "не удалось добавить товар «" + Tovar().rec.NAME.str() + "» в справочник"
+                         : "не удалось добавить контрагента «" + Clients().rec.PAY.str() + "» в справочник");
 }
 
 RowOutcome DirectoryImport::goods(long row, const std::vector<ImportCell>& cells) {
@@ -502,7 +573,7 @@ RowOutcome DirectoryImport::goods(long row, const std::vector<ImportCell>& cells
   if (skipDuplicates_) {
     tovar.clear();
     tovar.rec.NAME = in.name(1);
-    if (findEqual(tovar, TOV::BY_NAME)) {
+    if (names_.count(held(tovar.rec.NAME))) {
       note(row, "«" + tovar.rec.NAME.str() + "» уже есть в справочнике, пропущено");
       return RowOutcome::Duplicate;
     }
@@ -510,16 +581,17 @@ RowOutcome DirectoryImport::goods(long row, const std::vector<ImportCell>& cells
   TovarRecord t{};
   in.text(1, t.NAME);
   t.ED = reference(Ediniza(), EDI::BY_NAME, &EdinizaRecord::FULLNAME, in.name(4), unit_, "единица измерения",
-                   noteHere, std::function<void(EdinizaRecord&)>([](EdinizaRecord& e) {
+                   noteHere, known_[0], std::function<void(EdinizaRecord&)>([](EdinizaRecord& e) {
                      e.NAME = firstChars(e.FULLNAME.str(), 3);
                    }));
-  t.SCLAD =
-      reference(Sclad(), SCL::BY_NAME, &ScladRecord::NAME, in.name(5), category_, "категория", noteHere);
-  t.TVID =
-      reference(TVid(), TVI::BY_NAME, &TVidRecord::NAME, in.name(6), goodsKind_, "вид товаров", noteHere);
-  t.MADE = reference(Made(), MAD::BY_NAME, &MadeRecord::NAME, in.name(7), maker_, "производитель", noteHere);
+  t.SCLAD = reference(Sclad(), SCL::BY_NAME, &ScladRecord::NAME, in.name(5), category_, "категория", noteHere,
+                      known_[1]);
+  t.TVID = reference(TVid(), TVI::BY_NAME, &TVidRecord::NAME, in.name(6), goodsKind_, "вид товаров", noteHere,
+                     known_[2]);
+  t.MADE = reference(Made(), MAD::BY_NAME, &MadeRecord::NAME, in.name(7), maker_, "производитель", noteHere,
+                     known_[3]);
   t.GARANT = match(Garant(), GAR::BY_NAME, &GarantRecord::NAME, in.name(8), warranty_, "гарантийного срока",
-                   noteHere);
+                   noteHere, matched_[0]);
   in.text(9, t.LABEL);
   in.text(10, t.TD);
   in.text(11, t.COUNTRY);
@@ -554,9 +626,8 @@ RowOutcome DirectoryImport::goods(long row, const std::vector<ImportCell>& cells
   if (!discount) return fail(row, why);
   t.CALC = calc_;
   tovar.rec = t;
-  if (tovar.addNumbered() != Status::Ok)
-    return fail(row, "не удалось добавить товар «" + t.NAME.str() + "» в справочник");
-  return RowOutcome::Added;
+  names_.insert(held(t.NAME));
+  return queue(tovar, row, tovar.rec.NUMBER);
 }
 
 RowOutcome DirectoryImport::clients(long row, const std::vector<ImportCell>& cells) {
@@ -567,7 +638,7 @@ RowOutcome DirectoryImport::clients(long row, const std::vector<ImportCell>& cel
   if (skipDuplicates_) {
     clients.clear();
     clients.rec.PAY = in.name(1);
-    if (findEqual(clients, CLI::BY_NAME)) {
+    if (names_.count(held(clients.rec.PAY))) {
       note(row, "«" + clients.rec.PAY.str() + "» уже есть в справочнике, пропущено");
       return RowOutcome::Duplicate;
     }
@@ -597,10 +668,11 @@ RowOutcome DirectoryImport::clients(long row, const std::vector<ImportCell>& cel
   in.text(20, c.EMAIL_1);
   in.text(23, c.REMARK);
   c.CVID = reference(CVid(), CVI::BY_NAME, &CVidRecord::NAME, in.name(24), clientKind_, "вид контрагента",
-                     noteHere);
-  c.L0 = match(Liza(), LIZ::BY_NAME, &LizaRecord::NAME, in.name(26), nobody_, "руководителя", noteHere);
-  c.L1 =
-      match(Liza(), LIZ::BY_NAME, &LizaRecord::NAME, in.name(27), nobody_, "главного бухгалтера", noteHere);
+                     noteHere, known_[0]);
+  c.L0 = match(Liza(), LIZ::BY_NAME, &LizaRecord::NAME, in.name(26), nobody_, "руководителя", noteHere,
+               matched_[0]);
+  c.L1 = match(Liza(), LIZ::BY_NAME, &LizaRecord::NAME, in.name(27), nobody_, "главного бухгалтера", noteHere,
+               matched_[0]);
   in.text(28, c.L2);
   constexpr int64_t lo = std::numeric_limits<Long>::min(), hi = std::numeric_limits<Long>::max();
   const bool asRead = format_ == ExchangeFormat::Dbf;
@@ -613,9 +685,8 @@ RowOutcome DirectoryImport::clients(long row, const std::vector<ImportCell>& cel
   std::string why;
   if (!in.decimal(40, c.PROCENT, why)) return fail(row, why);
   clients.rec = c;
-  if (clients.addNumbered() != Status::Ok)
-    return fail(row, "не удалось добавить контрагента «" + c.PAY.str() + "» в справочник");
-  return RowOutcome::Added;
+  names_.insert(held(c.PAY));
+  return queue(clients, row, clients.rec.NOMER);
 }
 
 std::string DirectoryImport::summary(std::optional<long> inFile) const {
@@ -652,7 +723,7 @@ ImportTables::ImportTables(ExchangeKind kind) : state_(std::make_unique<State>()
     use(CVid(), true);
     use(Liza(), false);
   }
-  state_->tx = std::make_unique<Transaction>(written, kImportWait);
+  state_->tx = std::make_unique<Transaction>(written, kImportWait, "загрузка справочника");
 }
 
 ImportTables::~ImportTables() {

@@ -13,9 +13,12 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/runtime/decimal.h"
@@ -65,17 +68,29 @@ enum class RowOutcome { Added, Duplicate, Failed };
 
 // One import: the defaults computed once, then row after row in a
 // transaction the caller holds (ImportTables); every row is built into a
-// cleared buffer and inserted. What was corrected on the way (a number that
+// cleared buffer and added. What was corrected on the way (a number that
 // is none, a text cut to its field, a reference made or not found, a
 // duplicate skipped) is kept as a note naming the row.
+//
+// Rows are taken a batch at a time: the batch's names the directory has
+// already are read at once, the names of the small directories are looked
+// up once an import, and the records are numbered and added many to a
+// statement (TableAccessBase::queueNumbered), so that a server takes a
+// batch in a few round trips.
 class DirectoryImport {
  public:
   DirectoryImport(ExchangeKind kind, ExchangeFormat format, bool skipDuplicates, std::string fileName);
 
   // The first row of the file is `row` (spreadsheets 2, dBase 1); `cells`
   // holds the row's columns from column 1 on (missing ones count as empty).
-  // The caller stops before a row whose name is empty.
+  // The caller leaves out a row whose name is empty. A row is taken with
+  // its batch: Failed (failure() naming the row) may come with a later
+  // row's add(), or with finish(), which takes the rows left and writes
+  // every record; Added answers any other row.
   RowOutcome add(long row, const std::vector<ImportCell>& cells);
+  RowOutcome finish();
+  // Told of each row as it is taken, with what became of it.
+  std::function<void(long row, RowOutcome outcome)> onRow;
 
   long read() const { return read_; }
   long added() const { return added_; }
@@ -89,10 +104,29 @@ class DirectoryImport {
   std::string summary(std::optional<long> inFile = {}) const;
 
  private:
+  struct Pending {
+    long row;
+    std::vector<ImportCell> cells;
+  };
+  static constexpr size_t kBatch = 256;
+
+  RowOutcome flush();
   RowOutcome goods(long row, const std::vector<ImportCell>& cells);
   RowOutcome clients(long row, const std::vector<ImportCell>& cells);
+  RowOutcome queue(TableAccessBase& directory, long row, const Long& number);
+  RowOutcome failQueued(long row);
   void note(long row, const std::string& text);
   RowOutcome fail(long row, const std::string& why);
+
+  std::vector<Pending> pending_;
+  // The directory's names met so far (1251, as its field holds them): read
+  // for a batch, and added by the import.
+  std::unordered_set<std::string> names_;
+  // What the names of the small directories gave (units, categories, kinds,
+  // makers; warranties and persons matched).
+  std::map<std::string, Long> known_[4];
+  std::map<std::string, std::optional<Long>> matched_[1];
+  std::unordered_map<Long, long> rowOf_;  // the rows of the records numbered
 
   ExchangeKind kind_;
   ExchangeFormat format_;

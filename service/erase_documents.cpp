@@ -1,18 +1,18 @@
 #include "service/erase_documents.h"
 
-#include <optional>
 #include <string>
 #include <tuple>
-#include <utility>
+#include <unordered_set>
 #include <vector>
 
-#include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/work_date.h"
 #include "directories/bulk_run.h"
 #include "service/notices.h"
 #include "platform/runtime/error_reporter.h"
+#include "platform/store/transaction.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/period_fields.h"
 #include "platform/ui/procedure.h"
@@ -28,127 +28,101 @@ constexpr const char* kWarning =
     "программы !|| Рекомендуем отменить выполнение операции и создать| резервную копию БД или выполнить "
     "выгрузку данных.|| Выполнить удаление документов ?|";
 
-// What became of one kind of documents.
-struct KindOutcome {
-  const char* name;         // as the notice lists it
-  long chosen = 0;          // documents of the period
-  long erased = 0;          // of them erased for good (their pass committed)
-  bool incomplete = false;  // a line, or a line without its document, stayed
-  bool done() const { return erased == chosen && !incomplete; }
-};
-
+// The records of the chosen kinds dated within the period, erased in one
+// transaction: every chosen kind or, should anything fail, none. Each table
+// is read in file order for the fields that decide alone, and what goes is
+// deleted a read ahead's worth at a time, many records a statement.
 class Erase {
  public:
   Erase(BulkRun& run, Date from, Date to) : run_(run), from_(from), to_(to) {}
 
-  // The records of `table` dated within the period, the table read in file
-  // order; each in one pass that commits at its end.
+  // The records of `table` dated within the period.
   template <class R>
-  void dated(Table<R>& table, const char* name) {
-    KindOutcome& kind = outcomes_.emplace_back(KindOutcome{name});
-    TableFile& file = table.file();
-    std::vector<int64_t> doomed;
-    table.clear();
-    file.setOrder(-1);
-    while (file.next() == Status::Ok) {
-      run_.step();
-      if (within(table.rec.DATEX)) doomed.push_back(file.heldId());
-    }
-    kind.chosen = long(doomed.size());
-    kind.erased = pass(file, [&] {
-      long erased = 0;
-      for (int64_t id : doomed) erased += file.eraseId(id) == Status::Ok;
-      return erased;
-    });
+  bool dated(Table<R>& table, int dateField, const char* name) {
+    Walk walk(*this, table.file(), {dateField});
+    while (walk.next())
+      if (within(table.rec.DATEX)) walk.doom();
+    return walk.done(name);
   }
 
-  // The stock documents of the period with their lines, then every line
-  // whose document is gone, whatever its date. A document's lines go only
-  // once the document went: a document never stays without its lines.
-  void stock(const char* name) {
-    KindOutcome& kind = outcomes_.emplace_back(KindOutcome{name});
+  // The stock documents of the period, then every line whose document is
+  // gone (theirs, and any left without one before), whatever its date.
+  bool stock(const char* name) {
     auto& shet = Shet();
     auto& spisok = Spisok();
-    std::vector<std::pair<int64_t, std::vector<int64_t>>> documents;  // with their lines
-    shet.clear();
-    shet.file().setOrder(-1);
-    while (shet.file().next() == Status::Ok) {
-      run_.step();
-      if (!within(shet.rec.DATEX)) continue;
-      std::vector<int64_t>& lines =
-          documents.emplace_back(shet.file().heldId(), std::vector<int64_t>{}).second;
-      spisok.clear();
-      spisok.rec.NUMBER = shet.rec.NUMBER;
-      spisok.file().setOrder(SPI::BY_NUMBER);
-      spisok.file().setRange(1);
-      while (spisok.file().next() == Status::Ok) lines.push_back(spisok.file().heldId());
+    std::unordered_set<Long> kept;
+    Walk documents(*this, shet.file(), {SHE::NUMBER, SHE::DATEX});
+    while (documents.next()) {
+      if (within(shet.rec.DATEX)) documents.doom();
+      else if (shet.rec.NUMBER != 0) kept.insert(shet.rec.NUMBER);  // 0 is no document's number
     }
-    kind.chosen = long(documents.size());
-    kind.erased = pass(shet.file(), [&] {
-      long erased = 0;
-      for (const auto& [document, lines] : documents) {
-        if (shet.file().eraseId(document) != Status::Ok) continue;
-        ++erased;
-        for (int64_t id : lines) kind.incomplete |= spisok.file().eraseId(id) != Status::Ok;
-      }
-      return erased;
-    });
-    std::vector<int64_t> orphans;
-    spisok.clear();
-    spisok.file().setOrder(-1);
-    while (spisok.file().next() == Status::Ok) {
-      run_.step();
-      const Long document = spisok.rec.NUMBER;
-      if (FetchByNumber(shet, document) != Status::Ok) orphans.push_back(spisok.file().heldId());
-    }
-    const long erased = pass(spisok.file(), [&] {
-      long n = 0;
-      for (int64_t id : orphans) n += spisok.file().eraseId(id) == Status::Ok;
-      return n;
-    });
-    kind.incomplete |= erased != long(orphans.size());
+    if (!documents.done(name)) return false;
+    Walk lines(*this, spisok.file(), {SPI::NUMBER});
+    while (lines.next())
+      if (!kept.count(spisok.rec.NUMBER)) lines.doom();
+    return lines.done(name);
   }
 
-  // Nothing when every chosen kind was erased whole; else which kinds went
-  // and which did not, and why.
-  std::optional<std::string> notice() const {
-    std::string done, partly, none;
-    auto add = [](std::string& list, const char* name) {
-      list += (list.empty() ? "" : ", ") + std::string(name);
-    };
-    for (const KindOutcome& k : outcomes_) {
-      if (k.done()) add(done, k.name);
-      else if (k.erased == 0 && k.chosen > 0) add(none, k.name);
-      else add(partly, k.name);
-    }
-    if (partly.empty() && none.empty()) return std::nullopt;
-    std::string s;
-    if (!done.empty()) s += "| Удалены: " + done + ".";
-    if (!partly.empty()) s += "| Удалены не все: " + partly + ".";
-    if (!none.empty()) s += "| Не удалены: " + none + ".";
-    return s.substr(1) + "||" + (busy_ ? kNoAccess : kFailed);
-  }
+  // " Не удалось выполнить операцию:| не удалось удалить …|| Данные оставлены
+  // без изменений !" for the kind that failed.
+  const std::string& notice() const { return notice_; }
 
  private:
-  bool within(Date d) const { return from_ <= d && d <= to_; }
-
-  // Deletions of one pass: one write for the pass instead of one each. How
-  // many of them stay done: none when the pass could not begin, another
-  // writer holding the file, or could not be committed.
-  template <class F>
-  long pass(TableFile& file, F&& erase) {
-    if (file.stream() != Status::Ok) {
-      busy_ = true;
-      return 0;
+  // One table read in file order, for `fields` alone, its doomed records
+  // deleted as the walk goes.
+  class Walk {
+   public:
+    Walk(Erase& erase, TableFile& file, std::vector<int> fields)
+        : erase_(erase), file_(file), fields_(file, std::move(fields)) {
+      file_.setOrder(-1);
     }
-    const long erased = erase();
-    return file.flush() == Status::Ok ? erased : 0;
-  }
+
+    // A read that fails ends the walk as failed: what it did not read
+    // would stay.
+    bool next() {
+      if (!ok_) return false;
+      const Status s = file_.next();
+      if (s != Status::Ok) {
+        ok_ = s == Status::EndOfFile;
+        return false;
+      }
+      erase_.run_.step();
+      return true;
+    }
+    void doom() {
+      doomed_.push_back(file_.heldId());
+      if (doomed_.size() >= kAtOnce) ok_ = eraseDoomed();
+    }
+    // Whether every doomed record went; the notice names `kind` when not.
+    bool done(const char* kind) {
+      ok_ = ok_ && eraseDoomed();
+      if (!ok_)
+        erase_.notice_ = std::string(" Не удалось выполнить операцию:| не удалось удалить ") + kind +
+                         "|| Данные оставлены без изменений !";
+      return ok_;
+    }
+
+   private:
+    // As many as a read ahead holds: a server deletes them in a round trip.
+    static constexpr size_t kAtOnce = 512;
+    bool eraseDoomed() {
+      const bool erased = file_.eraseEach(doomed_) == Status::Ok;
+      doomed_.clear();
+      return erased;
+    }
+
+    Erase& erase_;
+    TableFile& file_;
+    FieldsRead fields_;
+    std::vector<int64_t> doomed_;
+    bool ok_ = true;
+  };
+
+  bool within(Date d) const { return from_ <= d && d <= to_; }
 
   BulkRun& run_;
   Date from_, to_;
-  std::vector<KindOutcome> outcomes_;
-  bool busy_ = false;
+  std::string notice_;
 };
 
 }  // namespace
@@ -217,14 +191,27 @@ void Erase_Document() {
       if (shet) total += Shet().file().records() + Spisok().file().records();
       run.start(total);
       ui::WaitCursor busy;
-      Erase erase(run, from, to);
-      if (plat) erase.dated(Plat(), "платежные документы в банк");
-      if (kass) erase.dated(Kass(), "кассовые ордера");
-      if (bank) erase.dated(Bank(), "выписки из банка");
-      if (fall) erase.dated(Fall(), "долги");
-      if (shet) erase.stock("документы склада (счета, накладные)");
-      // Passes that went through stay done: the notice says which did not.
-      if (auto notice = erase.notice()) ServiceNotice(*notice);
+      // Every chosen kind or none: a pass that fails, or a copy killed in
+      // the middle, leaves all of them as they were.
+      Transaction tx(
+          {&Plat().file(), &Kass().file(), &Bank().file(), &Fall().file(), &Shet().file(), &Spisok().file()},
+          kWriteWait, "удаление документов");
+      if (!tx.started()) {
+        ServiceNotice(NoAccessText());
+      } else {
+        Erase erase(run, from, to);
+        const bool erased = (!plat || erase.dated(Plat(), PLA::DATEX, "платежные документы в банк")) &&
+                            (!kass || erase.dated(Kass(), KAS::DATEX, "кассовые ордера")) &&
+                            (!bank || erase.dated(Bank(), BAN::DATEX, "выписки из банка")) &&
+                            (!fall || erase.dated(Fall(), FAL::DATEX, "долги")) &&
+                            (!shet || erase.stock("документы склада (счета, накладные)"));
+        if (!erased) {
+          tx.rollback();
+          ServiceNotice(erase.notice());
+        } else if (tx.commit() != Status::Ok) {
+          ServiceNotice(kFailed);
+        }
+      }
     }
     w.close();
   });

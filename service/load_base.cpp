@@ -19,6 +19,7 @@
 #include "core/program_state.h"
 #include "core/save_transfer.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "directories/bulk_run.h"
 #include "platform/runtime/picture.h"
 #include "platform/store/table_statistics.h"
@@ -188,7 +189,7 @@ class Decoder {
 Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal& refusal) {
   std::vector<TableFile*> files;
   for (TableObject* t : emptied(o)) files.push_back(&t->file());
-  Transaction tx(files, kRestoreWait);
+  Transaction tx(files, kRestoreWait, "восстановление данных");
   if (!tx.started()) return Outcome::Busy;
   // Under the lock the fill holds: a database that another copy of the
   // program filled since the restore was chosen is never replaced.
@@ -205,7 +206,7 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal&
     }
   } forget{files};
   for (TableFile* f : files)
-    if (f->empty() != Status::Ok) return Outcome::Failed;
+    if (f->empty() != Status::Ok || f->beginLoad() != Status::Ok) return Outcome::Failed;
   long long taken = 0;
   Long auton = 0;
   std::array<long long, 256> ordinals{};   // records of each type so far
@@ -243,6 +244,8 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal&
   for (const backup::CarriedTable& t : backup::CarriedTables())
     if (restored(t, o))
       if (const Status s = TableOf(*t.table).file().flushAdds(); s != Status::Ok) return failed(t, s);
+  for (TableFile* f : files)
+    if (f->endLoad() != Status::Ok) return Outcome::Failed;
   if (taken == 0) return Outcome::NoData;
   // A server would otherwise plan the first reads after a restore (a move of
   // the file there above all) as for the tables it held before.
@@ -302,7 +305,7 @@ Outcome loadBase(const std::string& file, const Options& o) {
       case Outcome::NoData: ServiceNotice(kNoData); break;
       case Outcome::BadFile: ServiceNotice(badFileText(in.error(), shown).c_str()); break;
       case Outcome::Refused: ServiceNotice(refusal.text(shown)); break;
-      case Outcome::Busy: ServiceNotice(kNoAccess); break;
+      case Outcome::Busy: ServiceNotice(NoAccessText()); break;
       case Outcome::Failed: ServiceNotice(kFailed); break;
     }
     w.close();

@@ -1,11 +1,13 @@
 #include "service/recalc_stock.h"
 
-#include <map>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "directories/bulk_run.h"
 #include "service/notices.h"
 #include "documents/rules/exchange_format.h"
@@ -21,20 +23,7 @@ namespace {
 
 // Stock summed per goods number, exactly: quantities have three places and
 // money two, and no sum of them needs rounding.
-using StockMap = std::map<Long, Decimal>;
-
-// The records of `table` linked by `key`'s first component (set in the
-// buffer), as places to come back to: a walk re-reads its order after each
-// write, so the writes come after the walk.
-template <class R>
-std::vector<int64_t> linked(Table<R>& table, int key) {
-  std::vector<int64_t> ids;
-  TableFile& file = table.file();
-  file.setOrder(key);
-  file.setRange(1);
-  while (file.next() == Status::Ok) ids.push_back(file.heldId());
-  return ids;
-}
+using StockMap = std::unordered_map<Long, Decimal>;
 
 // The largest value a field holds, as a message writes it.
 template <int D, int P>
@@ -43,66 +32,33 @@ std::string largest(const Dec<D, P>&) {
 }
 
 // A stock document as the user finds it in its list: "№ 7 от 2.03.2024 г.".
-std::string numberAndDate(const ShetRecord& d) {
-  return "№ " + pictured("n_10b", d.NOMER) + " от " + pictured("d6.b", d.DATEX) + " г.";
+std::string numberAndDate(Long nomer, Date date) {
+  return "№ " + pictured("n_10b", nomer) + " от " + pictured("d6.b", date) + " г.";
 }
 
+// The recalculation over the tables as they stand, each read once for the
+// fields it needs: the documents, the lines in the order of their key, the
+// payments added up by the database per document, direction and posting,
+// the goods. What differs is written as the walks go, many rows a
+// statement (queued updates); `careful`, each at once, so that a write the
+// database refuses is named by its record.
 class Recalculation {
  public:
-  explicit Recalculation(BulkRun& run) : run_(run) {}
+  Recalculation(BulkRun& run, bool careful) : run_(run), careful_(careful) {}
 
-  // False when a write failed (or a value outgrew its field); notice()
-  // tells what failed.
-  bool documents() {
-    auto& shet = Shet();
-    shet.clear();
-    bool ok = true;
-    WalkForUpdate(shet, -1, [&] {
-      const bool lines = shet.rec.SPISANO != 0 ? postedLines() : unpostedLines();
-      if (!lines) fail("не удалось записать строки документа " + numberAndDate(shet.rec));
-      ok = ok && lines;
-      const Decimal paid = paidSum();
-      if (paid != Decimal(shet.rec.SOPLATA)) {
-        shet.rec.SOPLATA = paid;
-        if (!exchange::DecimalsFit(&shet.rec, shet.desc()))
-          fail("оплаченная сумма документа " + numberAndDate(shet.rec) + " не может превышать " +
-               largest(shet.rec.SOPLATA) + " руб.");
-        else if (shet.tryUpdate() != Status::Ok)
-          fail("не удалось записать документ " + numberAndDate(shet.rec));
-        else return advance();
-        ok = false;
-        return false;  // the goods are still worked out
-      }
-      return advance();
-    });
-    return ok;
+  // False when something could not be read or written, or a value outgrew
+  // its field; notice() tells what it knows of it.
+  bool run() {
+    bool ok = documents() && lines() && payments();
+    ok = ok && paidSums();
+    ok = goods() && ok;  // the goods also after a document that failed
+    return ok && Tovar().file().flushPuts() == Status::Ok;
   }
 
-  bool goods() {
-    auto& tovar = Tovar();
-    tovar.clear();
-    bool ok = true;
-    WalkForUpdate(tovar, -1, [&] {
-      auto found = stock_.find(tovar.rec.NUMBER);
-      const Decimal summed = found == stock_.end() ? Decimal(0) : found->second;
-      if (summed != Decimal(tovar.rec.KOLVO)) {
-        tovar.rec.KOLVO = summed;
-        if (!exchange::DecimalsFit(&tovar.rec, tovar.desc()))
-          fail("остаток товара «" + tovar.rec.NAME.str() + "» не может превышать " +
-               largest(tovar.rec.KOLVO));
-        else if (tovar.tryUpdate() != Status::Ok)
-          fail("не удалось записать товар «" + tovar.rec.NAME.str() + "»");
-        else return advance();
-        ok = false;
-        return false;
-      }
-      return advance();
-    });
-    return ok;
-  }
-
-  // " Не удалось выполнить операцию:" with what failed, a line each.
+  // " Не удалось выполнить операцию:" with what failed, a line each; empty
+  // when nothing was named.
   std::string notice() const {
+    if (failures_.empty()) return {};
     std::string s = " Не удалось выполнить операцию:";
     for (const std::string& f : failures_) s += "| " + f;
     if (unlisted_) s += "| и еще: " + pictured("n9", unlisted_);
@@ -110,9 +66,141 @@ class Recalculation {
   }
 
  private:
-  bool advance() {
-    run_.step();
+  struct Document {
+    int64_t id, version;
+    Long number, nomer;
+    Byte action, posted;
+    Date waybill, date;
+    Decimal paidBefore, paid;
+  };
+
+  // Every document in file order, and where each number's are.
+  bool documents() {
+    auto& shet = Shet();
+    FieldsRead fields(shet.file(), {SHE::NUMBER, SHE::NOMER, SHE::ACTIONX, SHE::SPISANO, SHE::DATE_N,
+                                    SHE::DATEX, SHE::SOPLATA});
+    shet.clear();
+    shet.file().setOrder(-1);
+    Status s;
+    while ((s = shet.file().next()) == Status::Ok) {
+      const ShetRecord& d = shet.rec;
+      byNumber_[d.NUMBER].push_back(docs_.size());
+      docs_.push_back({shet.file().heldId(), shet.file().heldVersion(), d.NUMBER, d.NOMER, d.ACTIONX,
+                       d.SPISANO, d.DATE_N, d.DATEX, d.SOPLATA, Decimal(0)});
+      run_.step();
+    }
+    return s == Status::EndOfFile;
+  }
+
+  // The lines each document finds through its key: a posted document's goods
+  // lines count into the stock and move on the waybill's date; an
+  // unposted one's have moved nothing.
+  bool lines() {
+    auto& spisok = Spisok();
+    FieldsRead fields(spisok.file(), {SPI::NUMBER, SPI::TOVAR, SPI::KOLVO, SPI::D_MOVE});
+    spisok.clear();
+    std::optional<Long> failedDocument;
+    const bool walked = WalkForUpdate(spisok, SPI::BY_NUMBER, [&] {
+      run_.step();
+      SpisokRecord& line = spisok.rec;
+      const auto found = byNumber_.find(line.NUMBER);
+      if (found == byNumber_.end()) return true;
+      const Date moved = line.D_MOVE;
+      for (size_t i : found->second) {
+        const Document& doc = docs_[i];
+        if (doc.posted == 0) {
+          line.D_MOVE = Date();
+        } else if (line.TOVAR != 0) {
+          Decimal& sum = stock_[line.TOVAR];
+          sum = doc.action == 1 ? sum - Decimal(line.KOLVO) : sum + Decimal(line.KOLVO);
+          line.D_MOVE = doc.waybill;
+        }
+      }
+      if (line.D_MOVE == moved) return true;
+      if (write(spisok)) return true;
+      failedDocument = docs_[found->second.back()].number;
+      return false;
+    });
+    if (failedDocument) {
+      const Document& doc = docs_[byNumber_[*failedDocument].back()];
+      fail("не удалось записать строки документа " + numberAndDate(doc.nomer, doc.date));
+    }
+    return walked;
+  }
+
+  // The posted cash orders and bank statements of each document, each as
+  // posting it moved the paid sum; debts do not count.
+  bool payments() {
+    return paidBy(Kass(), KAS::BY_SHET, {KAS::SHET, KAS::SPISANO, KAS::ACTIONX}, KAS::SUMMA) &&
+           paidBy(Bank(), BAN::BY_SHET, {BAN::SHET, BAN::PROVODKA, BAN::ACTIONX}, BAN::S1);
+  }
+
+  bool paidBy(TableAccessBase& table, int key, const std::vector<int>& by, int amount) {
+    std::vector<TableFile::FieldSums> sums;
+    table.file().setOrder(key);
+    table.file().clearRange();
+    if (table.file().sumsInRange(amount, by, sums) != Status::Ok) return false;
+    for (const TableFile::FieldSums& g : sums) {
+      const auto found = byNumber_.find(Long(g.values[0]));
+      if (g.values[1] == 0 || found == byNumber_.end()) continue;
+      for (size_t i : found->second)
+        docs_[i].paid += PaymentEffect(Byte(g.values[2]), docs_[i].action, g.total);
+    }
     return true;
+  }
+
+  // Each document whose paid sum differs; the first that cannot be written
+  // ends the pass.
+  bool paidSums() {
+    auto& shet = Shet();
+    for (const Document& doc : docs_) {
+      if (doc.paid == doc.paidBefore) continue;
+      shet.clear();
+      shet.rec.NUMBER = doc.number;
+      shet.rec.NOMER = doc.nomer;
+      shet.rec.ACTIONX = doc.action;
+      shet.rec.SPISANO = doc.posted;
+      shet.rec.DATE_N = doc.waybill;
+      shet.rec.DATEX = doc.date;
+      shet.rec.SOPLATA = doc.paidBefore;
+      shet.file().holdAsRead(doc.id, doc.version);
+      shet.rec.SOPLATA = doc.paid;
+      if (!exchange::DecimalsFit(&shet.rec, shet.desc())) {
+        fail("оплаченная сумма документа " + numberAndDate(doc.nomer, doc.date) + " не может превышать " +
+             largest(shet.rec.SOPLATA) + " руб.");
+        return false;
+      }
+      if (!write(shet)) {
+        fail("не удалось записать документ " + numberAndDate(doc.nomer, doc.date));
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool goods() {
+    auto& tovar = Tovar();
+    FieldsRead fields(tovar.file(), {TOV::NUMBER, TOV::NAME, TOV::KOLVO});
+    tovar.clear();
+    bool ok = true;
+    const bool walked = WalkForUpdate(tovar, -1, [&] {
+      run_.step();
+      auto found = stock_.find(tovar.rec.NUMBER);
+      const Decimal summed = found == stock_.end() ? Decimal(0) : found->second;
+      if (summed == Decimal(tovar.rec.KOLVO)) return true;
+      tovar.rec.KOLVO = summed;
+      if (!exchange::DecimalsFit(&tovar.rec, tovar.desc()))
+        fail("остаток товара «" + tovar.rec.NAME.str() + "» не может превышать " + largest(tovar.rec.KOLVO));
+      else if (!write(tovar)) fail("не удалось записать товар «" + tovar.rec.NAME.str() + "»");
+      else return true;
+      ok = false;
+      return false;
+    });
+    return walked && ok;
+  }
+
+  bool write(TableAccessBase& table) {
+    return (careful_ ? table.file().put() : table.file().queuePut()) == Status::Ok;
   }
 
   void fail(std::string what) {
@@ -121,64 +209,10 @@ class Recalculation {
     else ++unlisted_;
   }
 
-  // The lines of the posted document in the Shet buffer: goods lines count
-  // into the stock and move on the waybill's date.
-  bool postedLines() {
-    const ShetRecord& doc = Shet().rec;
-    auto& spisok = Spisok();
-    spisok.clear();
-    spisok.rec.NUMBER = doc.NUMBER;
-    for (int64_t id : linked(spisok, SPI::BY_NUMBER)) {
-      if (spisok.file().getById(id) != Status::Ok) return false;
-      SpisokRecord& line = spisok.rec;
-      if (line.TOVAR == 0) continue;
-      const Decimal quantity = line.KOLVO;
-      Decimal& sum = stock_[line.TOVAR];
-      sum = doc.ACTIONX == 1 ? sum - quantity : sum + quantity;
-      if (line.D_MOVE == doc.DATE_N) continue;
-      line.D_MOVE = doc.DATE_N;
-      if (spisok.update() != Status::Ok) return false;
-    }
-    return true;
-  }
-
-  // The lines of an unposted document have moved nothing.
-  bool unpostedLines() {
-    auto& spisok = Spisok();
-    spisok.clear();
-    spisok.rec.NUMBER = Shet().rec.NUMBER;
-    for (int64_t id : linked(spisok, SPI::BY_NUMBER)) {
-      if (spisok.file().getById(id) != Status::Ok) return false;
-      if (!spisok.rec.D_MOVE) continue;
-      spisok.rec.D_MOVE = Date();
-      if (spisok.update() != Status::Ok) return false;
-    }
-    return true;
-  }
-
-  // The posted cash orders and bank statements of the document in the Shet
-  // buffer, each as posting it moved the paid sum; debts do not count.
-  static Decimal paidSum() {
-    const ShetRecord& doc = Shet().rec;
-    return paidBy(Kass(), KAS::BY_SHET, &KassRecord::SHET, &KassRecord::SPISANO, &KassRecord::SUMMA, doc) +
-           paidBy(Bank(), BAN::BY_SHET, &BankRecord::SHET, &BankRecord::PROVODKA, &BankRecord::S1, doc);
-  }
-
-  template <class R, class Amount>
-  static Decimal paidBy(Table<R>& table, int key, Long R::*link, Byte R::*posted, Amount R::*amount,
-                        const ShetRecord& doc) {
-    Decimal paid = 0;
-    table.clear();
-    table.rec.*link = doc.NUMBER;
-    TableFile& file = table.file();
-    file.setOrder(key);
-    file.setRange(1);
-    while (file.next() == Status::Ok)
-      if (table.rec.*posted != 0) paid += PaymentEffect(table.rec.ACTIONX, doc.ACTIONX, table.rec.*amount);
-    return paid;
-  }
-
   BulkRun& run_;
+  const bool careful_;
+  std::vector<Document> docs_;
+  std::unordered_map<Long, std::vector<size_t>> byNumber_;
   StockMap stock_;
   std::vector<std::string> failures_;
   long unlisted_ = 0;
@@ -202,20 +236,29 @@ void ReCalcSclad() {
                                                              .resizable = false});
   BulkRun run(w, {.yes = "Изменить отметку", .no = "Отказаться от изменений", .help = "Справка"});
   w.onAccepted(run.yes(), [&] {
-    run.start(shet.file().records() + tovar.file().records());
+    ui::WaitCursor busy;
+    const std::vector<TableFile*> written = {&shet.file(), &spisok.file(), &tovar.file()};
     [&] {
-      Transaction tx({&shet.file(), &spisok.file(), &tovar.file()}, kBulkWait);
-      if (!tx.started()) return ServiceNotice(kNoAccess);
-      ui::WaitCursor busy;
-      Recalculation recalculation(run);
-      const bool documents = recalculation.documents();
-      const bool goods = recalculation.goods();  // also after a failed document
-      if (!documents || !goods) {
-        tx.rollback();
-        ServiceNotice(recalculation.notice());
-      } else if (tx.commit() != Status::Ok) {
-        ServiceNotice(kFailed);
+      run.start(shet.file().records() + spisok.file().records() + tovar.file().records());
+      Transaction tx(written, kBulkWait, "пересчет остатков");
+      if (!tx.started()) return ServiceNotice(NoAccessText());
+      Recalculation recalculation(run, /*careful=*/false);
+      if (recalculation.run()) {
+        if (tx.commit() != Status::Ok) ServiceNotice(kFailed);
+        return;
       }
+      tx.rollback();
+      std::string notice = recalculation.notice();
+      if (notice.empty()) {
+        // A write of many rows failed: the run again, each row written at
+        // once, finds the record to name, and is undone.
+        run.start(shet.file().records() + spisok.file().records() + tovar.file().records());
+        Transaction again(written, kBulkWait, "пересчет остатков");
+        Recalculation careful(run, /*careful=*/true);
+        if (again.started()) careful.run();
+        notice = careful.notice();
+      }
+      ServiceNotice(notice.empty() ? kFailed : notice);
     }();
     w.close();
   });

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/tell.h"
 #include "directories/bulk_run.h"
 #include "officedoc/vantodoc.h"
 #include "platform/ui/messages.h"
@@ -24,7 +25,6 @@ constexpr long kLastRow = 100000;
 // row costs a round trip to the office each, which 10,000 goods made
 // minutes of.
 constexpr long kBlockRows = 500;
-constexpr long kRedraw = 20;
 
 std::string notOpened(const std::string& file) {
   return " Не удалось открыть файл в OpenOffice.org Calc:| " + file;
@@ -317,18 +317,18 @@ void ImportSpreadsheet(ExchangeFormat format, ExchangeKind kind, const std::stri
   std::optional<std::string> summary, failure;
   {
     ImportTables tx(kind);  // over before anything is told
-    if (!tx.started()) return ServiceNotice(kNoAccess);
+    if (!tx.started()) return ServiceNotice(NoAccessText());
     ui::WaitCursor busy;
     DirectoryImport import(kind, format, skipDuplicates, file);
     long row = 2;
     for (const std::vector<ImportCell>& cells : rows) {
-      const RowOutcome outcome = import.add(row++, cells);
-      if (outcome == RowOutcome::Failed) {
+      if (import.add(row++, cells) == RowOutcome::Failed) {
         failure = import.failure();
         break;
       }
-      if (outcome == RowOutcome::Added && import.added() % kRedraw == 0) progress.value(import.added());
+      progress.value(import.added());
     }
+    if (!failure && import.finish() == RowOutcome::Failed) failure = import.failure();
     progress.value(1000);
     if (!failure) {
       if (tx.commit()) summary = import.summary();

@@ -11,6 +11,7 @@
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/tables.h"
+#include "core/tell.h"
 #include "core/toggle_flag.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/browse_list.h"
@@ -26,7 +27,7 @@ namespace {
 // How long moving the current mark waits for another writer.
 constexpr std::chrono::seconds kCurrentWait{2};
 
-void failed(const char* text) { ui::message(text, "Ошибка", ui::MessageIcon::Exclamation); }
+void failed(const std::string& text) { ui::message(text, "Ошибка", ui::MessageIcon::Exclamation); }
 
 // Makes the variant in the buffer the current one: every other variant
 // loses the mark and this one gets it, all in one transaction, so that no
@@ -36,7 +37,7 @@ bool makeCurrent(TableObject& setupTable, SetUpRecord& s) {
   const Long chosen = s.NUMBER;
   Transaction tx({&setupTable.file()}, kCurrentWait);
   if (!tx.started()) {
-    failed(" Нет доступа к данным для выполнения операции !");
+    failed(NoAccessText());
     return false;
   }
   bool done = true;

@@ -58,6 +58,29 @@ constexpr ErrorReporter::Entry kTable[] = {
      Kind::Notice},
 };
 
+// The messages above that speak of a file, for a table on a database
+// server: the user knows no file there.
+constexpr ErrorReporter::Entry kServerTable[] = {
+    {M::RestrictDelete, "Ошибка удаления связанной записи",
+     "Эта запись связана с таблицей %File. Удаление записи невозможно пока существует эта связь.",
+     Kind::Notice},
+    {M::CreateFailed, "Ошибка создания таблицы", "Ошибка: (%ErrorText) создания таблицы %File в базе данных.",
+     Kind::Notice},
+    {M::OpenReadOnly, "Доступ запрещен",
+     "Невозможно производить запись в таблицу %File базы данных, поэтому осуществляется только чтение.",
+     Kind::Notice},
+    {M::OpenFailed, "Ошибка доступа к таблице",
+     "Таблица %File базы данных не может быть открыта.  Ошибка: %ErrorText.", Kind::Notice},
+    {M::AbortTransaction, "Транзакция отменена",
+     "Ошибка: (%ErrorText) невозможно выполнить транзакцию для таблицы %File.", Kind::Notice},
+    {M::AddFailed, "Ошибка добавления записи",
+     "Запись не добавлена в таблицу %File базы данных. Ошибка: %ErrorText.", Kind::Notice},
+    {M::PutFailed, "Ошибка записи",
+     "Изменения записи не сохранены в таблице %File базы данных. Ошибка: %ErrorText.", Kind::Notice},
+    {M::ReadFailed, "Ошибка чтения записи",
+     "Запись таблицы %File базы данных не прочитана. Ошибка: %ErrorText.", Kind::Notice},
+};
+
 thread_local ErrorState tlsState;
 thread_local std::vector<std::string> tlsProcedures;
 
@@ -83,6 +106,12 @@ const ErrorReporter::Entry& ErrorReporter::entry(FrameworkMessage id) {
   for (const Entry& e : kTable)
     if (e.id == id) return e;
   throw std::invalid_argument("no framework message " + std::to_string(int(id)));
+}
+
+const ErrorReporter::Entry& ErrorReporter::serverEntry(FrameworkMessage id) {
+  for (const Entry& e : kServerTable)
+    if (e.id == id) return e;
+  return entry(id);
 }
 
 ErrorReporter::Box ErrorReporter::box(const Entry& e) {
@@ -161,7 +190,7 @@ int ErrorReporter::ask(Box b) {
 }
 
 int ErrorReporter::show(FrameworkMessage id) {
-  const Entry& e = entry(id);
+  const Entry& e = tlsState.server ? serverEntry(id) : entry(id);
   tlsState.message = id;
   Box b = box(e);
   b.text = expand(e.text);

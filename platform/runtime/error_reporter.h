@@ -57,6 +57,9 @@ struct ErrorState {
   int code = 0;                // %ErrorCode: the runtime's error code
   std::string text;            // %ErrorText
   std::string detail;          // %Message
+  // The failure is of a table on a database server: the messages that
+  // would speak of a file speak of the database's table.
+  bool server = false;
 };
 
 // The calling thread's error state.
@@ -95,6 +98,8 @@ class ErrorReporter {
   using ShowHook = std::function<int(const Box&)>;
 
   static const Entry& entry(FrameworkMessage id);
+  // The message in a server's words (ErrorState::server), where it has them.
+  static const Entry& serverEntry(FrameworkMessage id);
   static Box box(const Entry& e);
 
   // Shows a message with the calling thread's error state and answers the

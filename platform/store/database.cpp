@@ -35,6 +35,7 @@
 #include "platform/store/group_sums.h"
 #include "platform/store/network_drive.h"
 #include "platform/store/pg_connection.h"
+#include "platform/store/record_columns.h"
 #include "platform/store/sqlite_connection.h"
 #include "platform/store/table_sql.h"
 
@@ -685,6 +686,13 @@ int Database::failureCode(int rc, std::string_view what) const {
   storeLog(path_ + ": " + std::string(what), detail);
   // The connection's loss, whatever the statement: told as such.
   if (pg_ && pg_->lost() && rc == pg_->errorCode()) return error_code::ConnectionLost;
+  if (pg_ && (rc & 0xff) == SQLITE_BUSY) {
+    // Asked once the failed write has let its transaction go: inside one,
+    // the holder's session could be read only as it was at its start.
+    const WriteLockOwner holder = pg_->autocommit() ? writeLockOwner(*pg_) : WriteLockOwner{};
+    noteBusyHolder(holder.thisProcess, holder.activity);
+    return error_code::DatabaseBusy;
+  }
   return codeOfSqlite(rc, systemError);
 }
 
@@ -1550,6 +1558,21 @@ int Database::exec(const std::string& sql) {
   return conn_->exec(sql);
 }
 
+int Database::copyRecords(const TableSql& t, const char* records, size_t size, int count) {
+  if (!pg_) return SQLITE_MISUSE;
+  PgCopyRows rows;
+  const int fields = int(t.columns.size()) + 1;
+  for (int i = 0; i < count; ++i) {
+    rows.row(fields);
+    rows.bindInt64(1, newRowVersion());
+    for (size_t c = 0; c < t.columns.size(); ++c)
+      bindColumnField(rows, int(c) + 2, records + size_t(i) * size, t.columns[c]);
+  }
+  std::string columns = "(_v";
+  for (const std::string& c : t.columnNames) columns += "," + c;
+  return pg_->copyRows(t.table, columns + ")", rows.finish());
+}
+
 bool Database::readTableShape(const std::string& table, TableShape& shape) {
   shape = TableShape{};
   // The file's catalog takes the name as a parameter; a server's as a
@@ -1637,7 +1660,8 @@ Status Database::writeQueued(int* code) {
   return s;
 }
 
-Status Database::begin(std::chrono::milliseconds wait, int* code) {
+Status Database::begin(std::chrono::milliseconds wait, int* code, std::string_view activity) {
+  forgetBusyHolder();
   if (readOnly_) {
     if (code) *code = statusCode(Status::ReadOnly);
     return Status::ReadOnly;
@@ -1648,7 +1672,7 @@ Status Database::begin(std::chrono::milliseconds wait, int* code) {
   endSnapshot();
   int rc;
   if (depth_ == 0 && pg_) {
-    rc = beginWrite(*pg_, int(wait.count()));
+    rc = beginWrite(*pg_, int(wait.count()), activity);
   } else if (depth_ == 0) {
     // The embedded file's own wait for the write lock.
     sqlite3_busy_timeout(db_, int(wait.count()));

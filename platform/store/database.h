@@ -55,6 +55,7 @@
 struct FileImage;
 struct GroupSums;
 struct ServerAddress;
+struct TableSql;
 struct sqlite3;
 class PgConnection;
 class ReadSnapshot;
@@ -161,19 +162,27 @@ class Database {
   SqlStatement* statement(const std::string& sql);
   // Runs SQL without results; the SQLite result code.
   int exec(const std::string& sql);
+  // Adds `count` records of `t` (each `size` bytes, at `records`), each at
+  // a new version, in one statement of a server's own (COPY) inside the
+  // open transaction; a failure adds none of them. The result code
+  // (SQLITE_DONE when added); a file has no such statement (SQLITE_MISUSE).
+  int copyRecords(const TableSql& t, const char* records, size_t size, int count);
   // The extended result code of the connection's last failure.
   int errorCode() const;
   // What the engine said of the last failure, for the developer's log.
   std::string sqliteMessage() const;
   // The runtime's error code for the last failure (`rc` its result code),
-  // logging what SQLite said.
+  // logging what SQLite said. A server's write lock that another writer
+  // kept is DatabaseBusy, the holder noted for its text (noteBusyHolder).
   int failureCode(int rc, std::string_view what) const;
 
   // Transactions on this connection. The outermost one is BEGIN IMMEDIATE,
   // which takes the write lock at once, waiting up to `wait` for another
   // writer; inner ones are savepoints. begin() failing leaves nothing open.
-  // A failure's runtime error code goes to `code`.
-  Status begin(std::chrono::milliseconds wait, int* code = nullptr);
+  // A failure's runtime error code goes to `code`. `activity` says what the
+  // transaction is for, in the user's words, to another copy of the program
+  // that finds the write lock taken meanwhile (a server's alone can tell).
+  Status begin(std::chrono::milliseconds wait, int* code = nullptr, std::string_view activity = {});
   Status commit(int* code = nullptr);
   // Writes a table's file queued in the open transaction rather than made
   // at once (TableFile::queuePut), so that a server takes many in one round

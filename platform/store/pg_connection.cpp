@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <utility>
 
+#include "platform/runtime/codepage.h"
 #include "platform/store/database.h"
 #include "platform/store/order_key.h"
 #include "platform/store/pg_parameters.h"
+#include "platform/store/record_columns.h"
 
 namespace {
 
@@ -99,6 +102,49 @@ std::string lockTimeoutSql(int timeoutMs) {
   return "SET LOCAL lock_timeout = " + std::to_string(timeoutMs > 0 ? timeoutMs : 1);
 }
 const std::string kWriteLockSql = std::string("SELECT pg_advisory_xact_lock(") + kWriteLock + ")";
+
+// A writer tells whose it is and what it does through its session's
+// application_name, set for its transaction alone: the server shows it to
+// every session, and it ends with the transaction however that ends, a
+// killed copy's included. The name takes printable ASCII alone, at most 63
+// bytes: "work", this process's token (telling its own sessions from
+// another copy's), and the activity's 1251 bytes in hex, up to
+// kActivityChars of them.
+constexpr const char* kActivityTag = "work";
+constexpr size_t kActivityChars = 24;
+
+const std::string& processToken() {
+  static const std::string token = [] {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", unsigned(std::random_device{}()));
+    return std::string(text);
+  }();
+  return token;
+}
+
+// The statement that names the transaction's writer.
+std::string writerNameSql(std::string_view activity) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string name = std::string(kActivityTag) + " " + processToken() + " ";
+  const std::string bytes = toCp1251(activity).substr(0, kActivityChars);
+  for (unsigned char c : bytes) name += {kHex[c >> 4], kHex[c & 15]};
+  return "SET LOCAL application_name = '" + name + "'";
+}
+
+// The holder's application_name read back; nothing when it is no activity.
+WriteLockOwner ownerOfName(std::string_view name) {
+  WriteLockOwner h;
+  h.found = true;
+  const std::string prefix = std::string(kActivityTag) + " ";
+  if (name.substr(0, prefix.size()) != prefix || name.size() < prefix.size() + 9) return h;
+  h.thisProcess = name.substr(prefix.size(), 8) == processToken();
+  std::string bytes;
+  auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+  for (size_t i = prefix.size() + 9; i + 1 < name.size(); i += 2)
+    bytes += char(digit(name[i]) << 4 | digit(name[i + 1]));
+  h.activity = fromCp1251(bytes);
+  return h;
+}
 
 // What a commit asks first, in its round trip: its transaction's id, so
 // that the connection knows the commit for its own (ownCommit).
@@ -555,7 +601,9 @@ int PgConnection::fail(const PGresult* result) {
 }
 
 void PgConnection::counted(const PGresult* result) {
-  if (!isCommand(result, "INSERT") && !isCommand(result, "UPDATE") && !isCommand(result, "DELETE")) return;
+  if (!isCommand(result, "INSERT") && !isCommand(result, "UPDATE") && !isCommand(result, "DELETE") &&
+      !isCommand(result, "COPY"))
+    return;
   changes_ = std::strtoll(PQcmdTuples(const_cast<PGresult*>(result)), nullptr, 10);
   totalChanges_ += changes_;
 }
@@ -731,9 +779,10 @@ int PgConnection::exec(const std::string& sql) {
   const std::string& body = server.conflictsSkipped ? server.plain : server.sql;
   // A commit asks its transaction's id first, in the same round trip.
   const bool commit = sql == "COMMIT" && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
-  const std::string text = guard   ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement"
-                           : alone ? "BEGIN;" + lockTimeoutSql(int(kWriteWait.count())) + ";" +
-                                         kWriteLockSql + ";" + body + ";" + kCommitIdSql + ";COMMIT"
+  const std::string text = guard ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement"
+                           : alone
+                               ? "BEGIN;" + lockTimeoutSql(int(kWriteWait.count())) + ";" + kWriteLockSql +
+                                     ";" + writerNameSql({}) + ";" + body + ";" + kCommitIdSql + ";COMMIT"
                            : commit ? kCommitIdSql + ";" + body
                                     : body;
   if (!PQsendQuery(conn_, text.c_str())) return fail(nullptr);
@@ -797,6 +846,103 @@ PGresult* PgConnection::run(const char* sql, int parameters, const char* const* 
 void PgConnection::forgetEndedWrite() {
   const PGTransactionStatusType status = PQtransactionStatus(conn_);
   if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR) writeSnapshot_.clear();
+}
+
+int PgConnection::copyRows(const std::string& table, const std::string& columns, const std::string& rows) {
+  if (PGresult* failed = beginNow()) {
+    const int rc = fail(failed);
+    PQclear(failed);
+    return rc;
+  }
+  collectCommit();
+  // Outside a transaction a transaction of its own under the write lock, as
+  // a single write is (PgStatement::run); inside one, undone alone when it
+  // fails (a savepoint).
+  const bool alone = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+  if (alone)
+    if (int rc = beginWrite(*this, int(kWriteWait.count())); rc != SQLITE_OK) return rc;
+  changes_ = 0;
+  trip(PgTrip::Run, "COPY " + table);
+  // The savepoint and the COPY in one round trip; the rows follow it.
+  const std::string copy = "COPY " + table + columns + " FROM STDIN (FORMAT binary)";
+  PGresult* r = PQexec(conn_, (alone ? copy : "SAVEPOINT work_statement;" + copy).c_str());
+  int rc = SQLITE_OK;
+  if (PQresultStatus(r) != PGRES_COPY_IN) {
+    rc = fail(r);
+  } else if (PQputCopyData(conn_, rows.data(), int(rows.size())) != 1 || PQputCopyEnd(conn_, nullptr) != 1) {
+    rc = fail(nullptr);
+  }
+  PQclear(r);
+  while (PGresult* done = PQgetResult(conn_)) {
+    if (rc == SQLITE_OK && PQresultStatus(done) != PGRES_COMMAND_OK) rc = fail(done);
+    else if (rc == SQLITE_OK) counted(done);
+    PQclear(done);
+  }
+  if (rc == SQLITE_OK && PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
+  const int64_t added = rc == SQLITE_OK ? changes_ : 0;
+  if (PQstatus(conn_) == CONNECTION_OK) {
+    if (rc == SQLITE_OK && alone) {
+      rc = exec("COMMIT");
+    } else if (rc == SQLITE_OK) {
+      PQclear(run("RELEASE work_statement"));
+    } else {
+      // Undone, the failure's code and words kept.
+      const int code = errorCode_;
+      const std::string message = message_;
+      PQclear(run(alone ? "ROLLBACK" : "ROLLBACK TO work_statement;RELEASE work_statement"));
+      errorCode_ = code;
+      message_ = message;
+    }
+  }
+  changes_ = rc == SQLITE_OK ? added : 0;
+  return rc == SQLITE_OK ? SQLITE_DONE : rc;
+}
+
+void PgCopyRows::row(int fields) { appendBigEndian(body_, uint16_t(fields), 2); }
+
+void PgCopyRows::bindInt64(int, int64_t value) {
+  appendBigEndian(body_, 8, 4);
+  appendBigEndian(body_, uint64_t(value), 8);
+}
+
+void PgCopyRows::bindDouble(int, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  appendBigEndian(body_, 8, 4);
+  appendBigEndian(body_, bits, 8);
+}
+
+void PgCopyRows::bindText(int, std::string_view cp1251) {
+  const size_t at = body_.size();
+  body_.append(4, '\0');
+  appendOrderKey(cp1251, body_);
+  std::string length;
+  appendBigEndian(length, uint32_t(body_.size() - at - 4), 4);
+  body_.replace(at, 4, length);
+}
+
+void PgCopyRows::bindBlob(int, std::string_view bytes) {
+  appendBigEndian(body_, uint32_t(bytes.size()), 4);
+  body_ += bytes;
+}
+
+void PgCopyRows::bindNull(int) { appendBigEndian(body_, uint32_t(-1), 4); }
+
+std::string PgCopyRows::finish() {
+  // The signature, no flags, no header extension; the rows; the end mark.
+  std::string rows("PGCOPY\n\xff\r\n\0", 11);
+  appendBigEndian(rows, 0, 4);
+  appendBigEndian(rows, 0, 4);
+  rows += body_;
+  appendBigEndian(rows, uint16_t(-1), 2);
+  body_.clear();
+  return rows;
+}
+
+void bindWide(PgCopyRows& rows, int index, Decimal::Units units) {
+  unsigned char bytes[16];
+  wideToBytes(units, bytes);
+  rows.bindBlob(index, {reinterpret_cast<const char*>(bytes), sizeof bytes});
 }
 
 // ---- what waits to be sent or read -------------------------------------------------
@@ -913,11 +1059,12 @@ bool queryText(PgConnection& c, const char* sql, std::string& out) {
 
 }  // namespace
 
-int beginWrite(PgConnection& connection, int timeoutMs) {
+int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activity) {
   connection.readSnapshot_.clear();
   connection.writeSnapshot_.clear();
   if (!connection.usable()) return connection.fail(nullptr);
   const std::string timeout = lockTimeoutSql(timeoutMs);
+  const std::string told = writerNameSql(activity);
   if (PGresult* failed = connection.beginNow()) {
     const int rc = connection.fail(failed);
     PQclear(failed);
@@ -931,8 +1078,9 @@ int beginWrite(PgConnection& connection, int timeoutMs) {
   PGconn* conn = connection.conn_;
   PGresult* r = connection.pipelined(PgTrip::Other, "BEGIN", false, [&] {
     return sendQuery(conn, "BEGIN") && sendQuery(conn, timeout.c_str()) &&
-                   sendQuery(conn, kWriteLockSql.c_str()) && sendQuery(conn, kSnapshotStamp)
-               ? 4
+                   sendQuery(conn, kWriteLockSql.c_str()) && sendQuery(conn, told.c_str()) &&
+                   sendQuery(conn, kSnapshotStamp)
+               ? 5
                : 0;
   });
   const bool locked = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
@@ -942,6 +1090,23 @@ int beginWrite(PgConnection& connection, int timeoutMs) {
   // The failure's code and words stay: a rollback that works changes neither.
   if (rc != SQLITE_OK && !connection.autocommit()) connection.exec("ROLLBACK");
   return rc;
+}
+
+WriteLockOwner writeLockOwner(PgConnection& connection) {
+  // The activity's view is kept from its first read within a transaction:
+  // dropped first, so that what the holder says now is read.
+  PQclear(connection.run("SELECT pg_stat_clear_snapshot()"));
+  PGresult* r = connection.run(
+      (std::string("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                   "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 0 AND l.objsubid = 1 "
+                   "AND l.objid = ") +
+       kWriteLock + " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())")
+          .c_str());
+  WriteLockOwner h;
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+    h = ownerOfName({PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0))});
+  PQclear(r);
+  return h;
 }
 
 int beginReadSnapshot(PgConnection& connection) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/store/pg_dialect.h"
+#include "platform/runtime/decimal.h"
 #include "platform/store/sql_connection.h"
 
 typedef struct pg_conn PGconn;
@@ -180,6 +181,13 @@ class PgConnection final : public SqlConnection {
   // Tells `trace` of each round trip from now on; an empty one stops it.
   void setTrace(PgTrace trace) { trace_ = std::move(trace); }
 
+  // Adds `rows` (PgCopyRows::finish()) to `table`, its columns `columns`
+  // ("(a,b,…)"), by COPY inside the open transaction: the server takes a row
+  // at about half an INSERT's cost. One that fails (a unique key repeated)
+  // adds none of them and leaves the transaction as it was, its code and
+  // words kept; SQLITE_DONE when added, changes() their count.
+  int copyRows(const std::string& table, const std::string& columns, const std::string& rows);
+
   // SQL run as it stands (no dialect, no savepoint), counted as a round
   // trip; the caller clears the result. For the connection's own queries.
   // The second, one statement, goes with what waits to be sent (a read
@@ -271,10 +279,30 @@ class PgConnection final : public SqlConnection {
   bool commitUnread_ = false;
   friend int beginReadSnapshot(PgConnection& connection);
   friend void endReadSnapshot(PgConnection& connection);
-  friend int beginWrite(PgConnection& connection, int timeoutMs);
+  friend int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activity);
   friend int readSchemaVersion(PgConnection& connection, int64_t& version);
   friend std::string commitStamp(PgConnection& connection);
 };
+
+// Rows for PgConnection::copyRows in the server's binary form of COPY: each
+// row begun, then its fields bound as a statement's parameters are
+// (bindColumnField, record_columns.h), in the columns' order.
+class PgCopyRows {
+ public:
+  void row(int fields);
+  void bindInt64(int, int64_t value);
+  void bindDouble(int, double value);
+  void bindText(int, std::string_view cp1251);  // held as its order key
+  void bindBlob(int, std::string_view bytes);
+  void bindNull(int);
+  // The rows with COPY's header and trailer; empty after.
+  std::string finish();
+
+ private:
+  std::string body_;
+};
+// A wide decimal's 16 bytes, as a statement binds it.
+void bindWide(PgCopyRows& rows, int index, Decimal::Units units);
 
 // Pieces of the store's transactions on a server.
 
@@ -285,8 +313,20 @@ class PgConnection final : public SqlConnection {
 // or ROLLBACK. A single write outside a transaction takes it too, as on the
 // file, so no writer's commit falls inside another's transaction. The
 // stamp is asked in the same round trip, and serves every commitStamp()
-// until the transaction ends.
-int beginWrite(PgConnection& connection, int timeoutMs);
+// until the transaction ends. `activity` says what the writer does, in the
+// user's words ("пересчет остатков"), to another copy that finds the lock
+// taken meanwhile (writeLockOwner); it is the session's until the
+// transaction ends.
+int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activity = {});
+// Who holds the database's write lock: nobody found (it was let go
+// meanwhile), a session of this process or of another copy of the program,
+// and what it said it does (empty: nothing).
+struct WriteLockOwner {
+  bool found = false;
+  bool thisProcess = false;
+  std::string activity;
+};
+WriteLockOwner writeLockOwner(PgConnection& connection);
 // A read transaction that sees the database as it was at its first
 // statement, whatever is committed meanwhile (REPEATABLE READ READ ONLY).
 // Nothing is sent yet: its BEGIN and stamp go with its first statement, in

@@ -14,3 +14,9 @@
 // as ConnectionLost instead.
 bool storeMessage(FrameworkMessage id, std::string_view file, std::string_view errorText = {},
                   std::string_view message = {});
+
+class TableFile;
+// The same for a message about `table`, by the name the user knows it by; a
+// table of the main data on a server in the database's words.
+bool storeMessage(FrameworkMessage id, const TableFile& table, std::string_view errorText = {},
+                  std::string_view message = {});

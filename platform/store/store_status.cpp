@@ -24,7 +24,29 @@ int statusCode(Status s) {
   return e::DriverError;
 }
 
+namespace {
+struct BusyHolder {
+  bool noted = false;
+  bool thisProcess = false;
+  std::string activity;
+};
+thread_local BusyHolder busyHolder;
+}  // namespace
+
+void noteBusyHolder(bool thisProcess, std::string activity) {
+  busyHolder = {true, thisProcess, std::move(activity)};
+}
+
+void forgetBusyHolder() { busyHolder = {}; }
+
+bool busyHolderNoted() { return busyHolder.noted; }
+
 std::string errorCodeText(int code) {
+  namespace e = error_code;
+  if (code == e::DatabaseBusy && !busyHolder.activity.empty())
+    return errorCodeText(busyHolder.thisProcess ? e::BusyHereDoing : e::BusyElsewhereDoing) +
+           busyHolder.activity;
+  if (code == e::DatabaseBusy && busyHolder.thisProcess) return errorCodeText(e::BusyHere);
   std::string text = AppErrorReporter().codeText(code);
   return text.empty() ? std::to_string(code) : text;
 }

@@ -52,6 +52,13 @@ constexpr int FileTooLarge = 1004;    // larger than the disk's file system take
 constexpr int CryptoMissing = 1005;   // the encryption library is not installed
 constexpr int NetworkDrive = 1006;    // the data folder is on a network drive
 constexpr int ConnectionLost = 1007;  // the server ended the connection, or cannot be reached again
+constexpr int DatabaseBusy = 1008;    // another writer kept a server's database all along
+// DatabaseBusy's text when the writer is another window of this copy, and
+// when it said what it does (the activity follows): at another copy of the
+// program, or in another window of this one.
+constexpr int BusyHere = 1009;
+constexpr int BusyElsewhereDoing = 1010;
+constexpr int BusyHereDoing = 1011;
 }  // namespace error_code
 
 // The code a status is reported with.
@@ -60,6 +67,15 @@ int statusCode(Status s);
 // The text of a runtime error code as the program set it ("Нет доступа"); the
 // number itself when the program set none (tests).
 std::string errorCodeText(int code);
+
+// What held a server's write lock when this thread last found it taken
+// (`activity` empty: it said nothing), told by DatabaseBusy's text; the
+// thread's next write that begins forgets it.
+void noteBusyHolder(bool thisProcess, std::string activity);
+void forgetBusyHolder();
+// Whether the thread's last write that could not begin found a server's
+// data taken by another writer (noted since it began).
+bool busyHolderNoted();
 inline std::string statusText(Status s) { return errorCodeText(statusCode(s)); }
 
 // The developer's log: one line naming what failed and what the

@@ -101,12 +101,12 @@ Status TableAccessBase::report(Status s, FrameworkMessage failure) {
       break;
     case Status::DuplicateKey: {
       int k = file_.duplicateKey();
-      storeMessage(FrameworkMessage::DuplicateKey, name(), describe(s),
+      storeMessage(FrameworkMessage::DuplicateKey, file_, describe(s),
                    k >= 0 ? desc_.keys[k].description : std::string_view());
       break;
     }
-    case Status::RecordChanged: storeMessage(FrameworkMessage::RecordChanged, name(), describe(s)); break;
-    default: storeMessage(failure, name(), describe(s)); break;
+    case Status::RecordChanged: storeMessage(FrameworkMessage::RecordChanged, file_, describe(s)); break;
+    default: storeMessage(failure, file_, describe(s)); break;
   }
   return s;
 }
@@ -180,7 +180,7 @@ Status TableAccessBase::deleteRecord() {
   for (;;) {
     Status s = file_.erase();
     if (s == Status::Ok || s == Status::NoRecord) return s;
-    if (!storeMessage(FrameworkMessage::DeleteFailed, name(), describe(s))) return s;
+    if (!storeMessage(FrameworkMessage::DeleteFailed, file_, describe(s))) return s;
   }
 }
 
@@ -265,11 +265,11 @@ Status TableAccessBase::number(bool primed) {
       // Trying again cannot help these.
       if (s == Status::OutOfRange || s == Status::ReadOnly || s == Status::NotOpen ||
           s == Status::DuplicateKey) {
-        storeMessage(FrameworkMessage::AddFailed, name(), why);
+        storeMessage(FrameworkMessage::AddFailed, file_, why);
         return s;
       }
     }
-    if (!storeMessage(FrameworkMessage::RetryAutoIncrement, name(), why)) return s;
+    if (!storeMessage(FrameworkMessage::RetryAutoIncrement, file_, why)) return s;
   }
 }
 
@@ -279,6 +279,43 @@ Status TableAccessBase::primeRecord(bool keepBuffer) {
   primedId_ = primedVersion_ = 0;
   if (!hasAutoInc()) return Status::Ok;
   return number(/*primed=*/true);
+}
+
+Status TableAccessBase::queueNumbered() {
+  if (Status s = useFile(); s != Status::Ok) return s;
+  if (!file_.database() || file_.database()->depth() == 0) return Status::Failed;
+  primedId_ = primedVersion_ = 0;
+  // Numbers counted in a transaction since rolled back are asked again.
+  if (queuedRollbacks_ != file_.database()->rollbacks()) queuedNumbers_.clear();
+  queuedRollbacks_ = file_.database()->rollbacks();
+  queuedNumbers_.resize(desc_.keys.size());
+  for (size_t k = 0; k < desc_.keys.size(); ++k) {
+    const KeyDesc& key = desc_.keys[k];
+    if (key.autoNumber <= 0 || size_t(key.autoNumber) > key.parts.size()) continue;
+    if (key.autoNumber != 1) return Status::Failed;
+    const FieldDesc& f = desc_.fields[key.parts[0].field];
+    int64_t& last = queuedNumbers_[k];
+    if (last == 0) {
+      int64_t high = 0, handedOut = 0;
+      if (Status s = file_.highest(int(k), 0, high); s != Status::Ok) return s;
+      if (Status s = file_.numberHandedOut(int(k), handedOut); s != Status::Ok) return s;
+      last = std::max(high, handedOut);
+    }
+    const int64_t next = oneMore(f, last);
+    if (next > largest(f)) return Status::OutOfRange;
+    last = next;
+    if (f.type == FieldType::Decimal) setFieldDecimal(record_, f, Decimal::fromUnits(next, f.places));
+    else setFieldDecimal(record_, f, Decimal(static_cast<long long>(next)));
+  }
+  return file_.queueAdd();
+}
+
+Status TableAccessBase::flushNumbered() {
+  Status s = file_.flushAdds();
+  for (size_t k = 0; k < queuedNumbers_.size() && s == Status::Ok; ++k)
+    if (queuedNumbers_[k] != 0) s = file_.keepNumberHandedOut(int(k), queuedNumbers_[k]);
+  queuedNumbers_.clear();
+  return s;
 }
 
 Status TableAccessBase::addNumbered() {

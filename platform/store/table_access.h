@@ -105,6 +105,14 @@ class TableAccessBase {
   // then holding it (an update() writes over it). Never left for a form, so
   // it stays in the file whatever happens to the program afterwards.
   Status addNumbered();
+  // addNumbered() for many records inside the caller's transaction, which
+  // holds the write lock: the numbers are asked of the file once and
+  // counted on from there, and the record is queued (TableFile::queueAdd,
+  // its failures as the file tells them). flushNumbered() writes what is
+  // queued and keeps the highest number handed out. For a table numbered on
+  // its keys' first components alone (Failed otherwise).
+  Status queueNumbered();
+  Status flushNumbered();
 
   // How long numbering waits for another writer before an attempt fails.
   std::chrono::milliseconds numberingWait{5000};
@@ -131,6 +139,10 @@ class TableAccessBase {
   int opens_ = 0;
   bool setUp_ = false;
   int64_t primedId_ = 0, primedVersion_ = 0;
+  // queueNumbered()'s last number handed out of each key, in the field's
+  // units (0: not asked yet).
+  std::vector<int64_t> queuedNumbers_;
+  int64_t queuedRollbacks_ = 0;  // the connection's, when they were asked
 };
 
 // A counted open held for a scope: the file opened, and closed again on

@@ -82,7 +82,7 @@ Status TableFile::open() {
     while (!fileName_.empty() && fileName_.back() == ' ') fileName_.pop_back();
     if (fileName_.empty()) {
       setError(error_code::BadFileName);
-      storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
+      storeMessage(FrameworkMessage::OpenFailed, *this, errorText_);
       return Status::NotOpen;
     }
     std::error_code ec;
@@ -206,7 +206,7 @@ bool TableFile::ensureSchema() {
   Inspection look;
   if (!inspect(db, *sql_, desc_, look)) {
     setError(db.failureCode(db.errorCode(), sql_->label));
-    storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
+    storeMessage(FrameworkMessage::OpenFailed, *this, errorText_);
     return false;
   }
   if (look.clean()) {
@@ -217,7 +217,7 @@ bool TableFile::ensureSchema() {
   // Told before the rebuild takes the write lock, so no other writer waits
   // on the user reading the message.
   bool damaged = look.exists && !look.badKeys.empty();
-  if (damaged) storeMessage(FrameworkMessage::KeyDamaged, displayName());
+  if (damaged) storeMessage(FrameworkMessage::KeyDamaged, *this);
 
   if (db.readOnly()) {
     setError(statusCode(Status::ReadOnly));
@@ -231,12 +231,12 @@ bool TableFile::ensureSchema() {
       return true;
     }
     if (!look.exists || !look.missingColumns.empty()) {
-      storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, displayName(),
+      storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, *this,
                    errorText_);
       return false;
     }
     // The records can still be read, if more slowly.
-    if (damaged) storeMessage(FrameworkMessage::RebuildFailed, displayName(), errorText_);
+    if (damaged) storeMessage(FrameworkMessage::RebuildFailed, *this, errorText_);
     db.checkedTables.insert(sql_->label);
     return true;
   }
@@ -244,7 +244,7 @@ bool TableFile::ensureSchema() {
   int code = 0;
   if (Status s = db.begin(kWriteWait, &code); s != Status::Ok) {
     setError(code);
-    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, displayName(),
+    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, *this,
                  errorText_);
     return false;
   }
@@ -252,7 +252,7 @@ bool TableFile::ensureSchema() {
   if (!inspect(db, *sql_, desc_, look)) {
     setError(db.failureCode(db.errorCode(), sql_->label));
     db.rollback();
-    storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
+    storeMessage(FrameworkMessage::OpenFailed, *this, errorText_);
     return false;
   }
   int keyError = 0;  // a damaged key that could not be built again
@@ -263,7 +263,7 @@ bool TableFile::ensureSchema() {
     if (!ok) {
       setError(db.failureCode(db.errorCode(), sql_->label));
       db.rollback();
-      storeMessage(FrameworkMessage::CreateFailed, displayName(), errorText_);
+      storeMessage(FrameworkMessage::CreateFailed, *this, errorText_);
       return false;
     }
   } else {
@@ -283,7 +283,7 @@ bool TableFile::ensureSchema() {
     if (!ok) {
       setError(db.failureCode(db.errorCode(), sql_->label));
       db.rollback();
-      storeMessage(FrameworkMessage::OpenFailed, displayName(), errorText_);
+      storeMessage(FrameworkMessage::OpenFailed, *this, errorText_);
       return false;
     }
     for (int k : look.badKeys) {
@@ -297,11 +297,11 @@ bool TableFile::ensureSchema() {
       }
       db.exec("RELEASE key");
     }
-    if (keyError) storeMessage(FrameworkMessage::RebuildFailed, displayName(), errorCodeText(keyError));
+    if (keyError) storeMessage(FrameworkMessage::RebuildFailed, *this, errorCodeText(keyError));
   }
   if (Status s = db.commit(&code); s != Status::Ok) {
     setError(code);
-    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, displayName(),
+    storeMessage(look.exists ? FrameworkMessage::OpenFailed : FrameworkMessage::CreateFailed, *this,
                  errorText_);
     return false;
   }
@@ -312,11 +312,11 @@ bool TableFile::ensureSchema() {
 
 // A key found damaged while in use: told, rebuilt from the records.
 bool TableFile::rebuildKeys(bool reportDamage) {
-  if (reportDamage) storeMessage(FrameworkMessage::KeyDamaged, displayName());
+  if (reportDamage) storeMessage(FrameworkMessage::KeyDamaged, *this);
   dropBatch();
   Database& db = *db_;
   if (db.readOnly()) {
-    storeMessage(FrameworkMessage::RebuildFailed, displayName(), statusText(Status::ReadOnly));
+    storeMessage(FrameworkMessage::RebuildFailed, *this, statusText(Status::ReadOnly));
     return false;
   }
   int lastResult = kSqlOk;
@@ -354,7 +354,7 @@ bool TableFile::rebuildKeys(bool reportDamage) {
       return true;
     }
   }
-  storeMessage(FrameworkMessage::RebuildFailed, displayName(), errorText_);
+  storeMessage(FrameworkMessage::RebuildFailed, *this, errorText_);
   return false;
 }
 
@@ -1136,24 +1136,46 @@ Status TableFile::getEach(int key, const std::vector<int64_t>& values, const std
   if (key < 0 || size_t(key) >= desc_.keys.size() || desc_.keys[size_t(key)].parts.size() != 1)
     return fail(Status::Failed);
   if (values.empty()) return Status::Ok;
-  const int field = desc_.keys[size_t(key)].parts[0].field;
   const SqlEngine engine = db_->connection().engine();
-  const bool few = ValueList::few(engine, values.size());
-  std::string list;
-  if (!few) {
-    ValueList each(engine, sql_->columns[size_t(field)]);
-    for (int64_t v : values) each.add(v);
-    list = each.finish();
-  }
+  if (ValueList::few(engine, values.size()))
+    return getListed(
+        key, "IN (" + ValueList::fewParameters(values.size()) + ")",
+        [&](SqlStatement* st) { ValueList::bindFew(st, 1, values); }, found);
+  ValueList each(engine, sql_->columns[size_t(desc_.keys[size_t(key)].parts[0].field)]);
+  for (int64_t v : values) each.add(v);
+  const std::string list = each.finish();
+  return getListed(
+      key, "IN (SELECT value FROM json_each(?))",
+      [&](SqlStatement* st) { ValueList::bind(engine, st, 1, list); }, found);
+}
+
+Status TableFile::getEach(int key, const std::vector<std::string>& texts,
+                          const std::function<void()>& found) {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (key < 0 || size_t(key) >= desc_.keys.size() || desc_.keys[size_t(key)].parts.size() != 1 ||
+      sql_->columns[size_t(desc_.keys[size_t(key)].parts[0].field)].type != FieldType::Text)
+    return fail(Status::Failed);
+  if (texts.empty()) return Status::Ok;
+  const SqlEngine engine = db_->connection().engine();
+  ValueList each(engine, sql_->columns[size_t(desc_.keys[size_t(key)].parts[0].field)]);
+  for (const std::string& t : texts) each.add(t);
+  const std::string list = each.finish();
+  return getListed(
+      key, "IN (SELECT value FROM json_each(?))",
+      [&](SqlStatement* st) { ValueList::bind(engine, st, 1, list); }, found);
+}
+
+Status TableFile::getListed(int key, const std::string& valuesSql,
+                            const std::function<void(SqlStatement*)>& bind,
+                            const std::function<void()>& found) {
+  const int field = desc_.keys[size_t(key)].parts[0].field;
   std::string sql = "SELECT " + batchSelect(field) + " FROM " + sql_->table + " WHERE ";
   if (!sql_->keyCondition[size_t(key)].empty()) sql += sql_->keyCondition[size_t(key)] + " AND ";
-  sql += sql_->columnNames[size_t(field)] + (few ? " IN (" + ValueList::fewParameters(values.size()) + ")"
-                                                 : " IN (SELECT value FROM json_each(?))");
+  sql += sql_->columnNames[size_t(field)] + " " + valuesSql;
   SqlStatement* st = db_->statement(sql);
   if (!st) return failSqlite(db_->errorCode());
   StatementUse use(st);
-  if (few) ValueList::bindFew(st, 1, values);
-  else ValueList::bind(engine, st, 1, list);
+  bind(st);
   int rc;
   while ((rc = st->step()) == kSqlRow) {
     readBatchRecord(st, record_);
@@ -1408,9 +1430,13 @@ Status TableFile::add() {
   }
 }
 
-// Records a statement of the queued adds takes: its parameters within what
-// SQLite compiles quickly, at most 32.
-int TableFile::manyRows() const { return std::clamp(2000 / int(sql_->columns.size() + 1), 1, 32); }
+// Records a statement of the queued adds takes: on the file its parameters
+// within what SQLite compiles quickly, at most 32; a server takes thousands
+// in one COPY.
+int TableFile::manyRows() const {
+  if (db_ && db_->onServer()) return 2048;
+  return std::clamp(2000 / int(sql_->columns.size() + 1), 1, 32);
+}
 
 Status TableFile::queueAdd() {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
@@ -1437,6 +1463,26 @@ Status TableFile::flushAdds() {
   return s;
 }
 
+Status TableFile::beginLoad() {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly);
+  if (db_->depth() == 0) return fail(Status::Failed);
+  loadDropped_.clear();  // what an earlier load dropped its rollback brought back
+  for (size_t k = 0; k < desc_.keys.size(); ++k) {
+    if (desc_.keys[k].kind != KeyKind::Duplicates) continue;
+    if (db_->exec("DROP INDEX " + quoted(sql_->indexNames[k])) != kSqlOk) return failSqlite(db_->errorCode());
+    loadDropped_.push_back(int(k));
+  }
+  dropBatch();
+  return Status::Ok;
+}
+
+Status TableFile::endLoad() {
+  for (const int k : std::exchange(loadDropped_, {}))
+    if (db_->exec(sql_->createIndex[size_t(k)]) != kSqlOk) return failSqlite(db_->errorCode());
+  return Status::Ok;
+}
+
 Status TableFile::addQueued(const char* records, int count) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   db_->endSnapshot();
@@ -1444,8 +1490,22 @@ Status TableFile::addQueued(const char* records, int count) {
   const size_t size = desc_.structSize;
   const int fields = int(sql_->columns.size()) + 1;
   int done = 0;
+  if (db_->onServer()) {
+    // All of them in one COPY, which adds none when one fails: a repeated
+    // key is then found row by row below, the record that repeats it held
+    // as it is told.
+    const int64_t before = db_->connection().totalChanges();
+    const int rc = db_->copyRecords(*sql_, records, size, count);
+    counted(before);
+    if (rc == kSqlDone) done = count;
+    else if (statusOfSqlite(rc) != Status::DuplicateKey) {
+      failedAdd_ = 0;
+      std::memcpy(record_, records, size);
+      return failSqlite(rc);
+    }
+  }
   // Whole statements of many rows; those left over one by one.
-  while (count - done >= manyRows() && manyRows() > 1) {
+  while (!db_->onServer() && count - done >= manyRows() && manyRows() > 1) {
     if (!insertMany_) {
       // OR FAIL: a statement of many rows would otherwise keep a journal of
       // its own to undo them, costing more than it saves; a failure is the
@@ -1731,6 +1791,35 @@ Status TableFile::eraseId(int64_t id) {
   if (db_->connection().changes() != 1) return fail(Status::NotFound);
   if (id == heldId_) heldId_ = heldVersion_ = 0;
   counted(before);
+  return Status::Ok;
+}
+
+Status TableFile::eraseEach(const std::vector<int64_t>& ids) {
+  // A statement's list: on the file a JSON text SQLite reads once.
+  constexpr size_t kEachStatement = 8192;
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->readOnly()) return fail(Status::ReadOnly);
+  db_->endSnapshot();
+  const SqlEngine engine = db_->connection().engine();
+  SqlStatement* st =
+      db_->statement("DELETE FROM " + sql_->table + " WHERE _id IN (SELECT value FROM json_each(?))");
+  if (!st) return failSqlite(db_->errorCode());
+  const ColumnPlan idColumn{FieldType::Long, 0, sizeof(int64_t), 0, false};
+  for (size_t done = 0; done < ids.size();) {
+    const size_t n = std::min(kEachStatement, ids.size() - done);
+    ValueList each(engine, idColumn);
+    for (size_t i = done; i < done + n; ++i) each.add(ids[i]);
+    const std::string list = each.finish();
+    StatementUse use(st);
+    ValueList::bind(engine, st, 1, list);
+    const int64_t before = db_->connection().totalChanges();
+    const int rc = st->step();
+    if (rc != kSqlDone) return failSqlite(rc);
+    counted(before);
+    if (db_->connection().changes() != int64_t(n)) return fail(Status::NotFound);
+    done += n;
+  }
+  if (std::find(ids.begin(), ids.end(), heldId_) != ids.end()) heldId_ = heldVersion_ = 0;
   return Status::Ok;
 }
 

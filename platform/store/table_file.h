@@ -170,6 +170,9 @@ class TableFile : private Database::QueuedWrites {
   // (every record of a value, when the key has duplicates, in no particular
   // order). The order's position is not changed.
   Status getEach(int key, const std::vector<int64_t>& values, const std::function<void()>& found);
+  // The same for a key of one text component, the texts as its field holds
+  // them: a batch of names looked up at once.
+  Status getEach(int key, const std::vector<std::string>& texts, const std::function<void()>& found);
   // Reads the held record again (the last one read or added).
   Status reget();
   // The record at a file position.
@@ -252,8 +255,24 @@ class TableFile : private Database::QueuedWrites {
   int failedAdd() const { return failedAdd_; }
   // Forgets the queued records: a caller that gives up its transaction.
   void dropAdds();
+  // A load of many records into the table within the caller's transaction
+  // (a restore's): the keys that take repeated values are dropped until
+  // endLoad() makes them again, each from every record at once, which costs
+  // either engine far less than keeping it up to date record by record
+  // (the unique ones stay, to refuse a repeat as it comes). Both are the
+  // transaction's: a rollback brings the keys back as they were. A server
+  // keeps the table from other sessions until the transaction ends.
+  Status beginLoad();
+  Status endLoad();
   // Deletes the record at a file position, leaving the buffer alone.
   Status eraseId(int64_t id);
+  // Deletes the records at these file positions, many to a statement (the
+  // positions bound as one list, as getEach() reads): a server deletes
+  // thousands in a round trip. NotFound when one was not there; a delete
+  // refused fails its statement, which deletes none of its records, and
+  // leaves the earlier statements' deleted for the caller's transaction to
+  // undo.
+  Status eraseEach(const std::vector<int64_t>& ids);
   // The highest value of component `component` (0-based) of `key` among the
   // records in the key whose earlier components equal the buffer's; 0 when
   // there is none.
@@ -293,6 +312,10 @@ class TableFile : private Database::QueuedWrites {
   };
 
   Status ensureOpen();
+  // getEach()'s statement: the records of `key` (one component) holding one
+  // of the values bound, by `bind`, to `valuesSql`'s parameters.
+  Status getListed(int key, const std::string& valuesSql, const std::function<void(SqlStatement*)>& bind,
+                   const std::function<void()>& found);
   bool ensureSchema();
   int manyRows() const;
   Status addQueued(const char* records, int count);
@@ -426,6 +449,7 @@ class TableFile : private Database::QueuedWrites {
   bool imageValid_ = false;
   int64_t imageRollbacks_ = 0;
   int streams_ = 0;
+  std::vector<int> loadDropped_;  // the keys beginLoad() dropped
   int duplicateKey_ = -1;
   int errorCode_ = 0;
   std::string errorText_;
@@ -445,4 +469,17 @@ class TableFile : private Database::QueuedWrites {
   SqlStatement* delete_ = nullptr;
   SqlStatement* byId_ = nullptr;
   std::vector<SqlStatement*> byKey_;
+};
+
+// A file read for some fields alone while the object lives
+// (TableFile::readFields), every field again after.
+class FieldsRead {
+ public:
+  FieldsRead(TableFile& file, std::vector<int> fields) : file_(file) { file_.readFields(std::move(fields)); }
+  ~FieldsRead() { file_.readFields({}); }
+  FieldsRead(const FieldsRead&) = delete;
+  FieldsRead& operator=(const FieldsRead&) = delete;
+
+ private:
+  TableFile& file_;
 };

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/runtime/codepage.h"
+#include "platform/store/order_key.h"
 #include "platform/store/record_columns.h"
 #include "platform/store/sql_connection.h"
 
@@ -48,6 +49,27 @@ const char* zeroLiteral(const ColumnPlan& c) {
   return "0";
 }
 
+// A text as a JSON string, its bytes as they are (json_each gives them
+// back so); a text ends at its first zero byte, as C's do.
+void appendJsonText(std::string& out, std::string_view text) {
+  out += '"';
+  for (char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (u == 0) break;
+    if (u == '"' || u == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
 // One value of a result column as JSON, as json_each gives it back; the
 // column's field says how it is held.
 void appendJson(std::string& out, SqlStatement* st, int column, const ColumnPlan& c) {
@@ -65,22 +87,7 @@ void appendJson(std::string& out, SqlStatement* st, int column, const ColumnPlan
     out += std::to_string(st->columnInt64(column));
     return;
   }
-  out += '"';
-  for (char ch : c.wide ? st->columnBlob(column) : st->columnText(column)) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (u == 0) break;  // a text ends at its first zero byte, as C's do
-    if (u == '"' || u == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (u < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += ch;
-    }
-  }
-  out += '"';
+  appendJsonText(out, c.wide ? st->columnBlob(column) : st->columnText(column));
 }
 
 void appendBigEndian(std::string& out, uint64_t v, int bytes) {
@@ -136,6 +143,19 @@ void ValueList::add(int64_t value) {
   }
   appendBigEndian(body_, 8, 4);
   appendBigEndian(body_, uint64_t(value), 8);
+}
+
+void ValueList::add(std::string_view text) {
+  ++count_;
+  if (engine_ == SqlEngine::File) {
+    if (count_ > 1) body_ += ',';
+    appendJsonText(body_, text);
+    return;
+  }
+  std::string key;
+  appendOrderKey(text, key);
+  appendBigEndian(body_, key.size(), 4);
+  body_ += key;
 }
 
 std::string ValueList::finish() {

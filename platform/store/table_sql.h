@@ -109,6 +109,9 @@ class ValueList {
   // The value of a result column, held as `c` says.
   void add(SqlStatement* st, int column, const ColumnPlan& c);
   void add(int64_t value);
+  // A text as a text column holds it: its 1251 bytes without the trailing
+  // blanks.
+  void add(std::string_view text);
   // The list, to keep and to bind; the list is empty after.
   std::string finish();
   // Binds a list `finish` gave (not copied: it must outlive the step).

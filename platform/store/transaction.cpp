@@ -2,10 +2,12 @@
 
 #include "platform/store/table_file.h"
 
-Transaction::Transaction(std::initializer_list<TableFile*> tables, std::chrono::milliseconds wait)
-    : Transaction(std::vector<TableFile*>(tables), wait) {}
+Transaction::Transaction(std::initializer_list<TableFile*> tables, std::chrono::milliseconds wait,
+                         std::string_view activity)
+    : Transaction(std::vector<TableFile*>(tables), wait, activity) {}
 
-Transaction::Transaction(const std::vector<TableFile*>& tables, std::chrono::milliseconds wait) {
+Transaction::Transaction(const std::vector<TableFile*>& tables, std::chrono::milliseconds wait,
+                         std::string_view activity) {
   for (TableFile* t : tables) {
     if (!t) continue;
     if (Status s = t->open(); s != Status::Ok) {
@@ -18,7 +20,7 @@ Transaction::Transaction(const std::vector<TableFile*>& tables, std::chrono::mil
       db_ = Database::forThread(t->database()->path(), t->database()->kind(), result);
     }
   }
-  begin(wait);
+  begin(wait, activity);
 }
 
 UnsyncedCommits::UnsyncedCommits() {
@@ -33,7 +35,7 @@ UnsyncedCommits::~UnsyncedCommits() {
 
 Transaction::Transaction(std::chrono::milliseconds wait) { begin(wait); }
 
-void Transaction::begin(std::chrono::milliseconds wait) {
+void Transaction::begin(std::chrono::milliseconds wait, std::string_view activity) {
   if (!db_) {
     OpenResult result;
     db_ = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
@@ -43,7 +45,7 @@ void Transaction::begin(std::chrono::milliseconds wait) {
       return;
     }
   }
-  status_ = db_->begin(wait, &errorCode_);
+  status_ = db_->begin(wait, &errorCode_, activity);
   if (status_ != Status::Ok && errorCode_ == 0) errorCode_ = statusCode(status_);
   started_ = status_ == Status::Ok;
 }

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/store/database.h"
@@ -42,9 +43,13 @@ class UnsyncedCommits {
 class Transaction {
  public:
   // Opens the tables named (so that they exist before the lock is taken),
-  // then begins.
-  Transaction(std::initializer_list<TableFile*> tables, std::chrono::milliseconds wait);
-  Transaction(const std::vector<TableFile*>& tables, std::chrono::milliseconds wait);
+  // then begins. `activity` names, in the user's words, what a long
+  // transaction is for ("пересчет остатков"): another copy of the program
+  // that finds the data taken meanwhile is told it (Database::begin).
+  Transaction(std::initializer_list<TableFile*> tables, std::chrono::milliseconds wait,
+              std::string_view activity = {});
+  Transaction(const std::vector<TableFile*>& tables, std::chrono::milliseconds wait,
+              std::string_view activity = {});
   // Over this thread's main file.
   explicit Transaction(std::chrono::milliseconds wait);
   ~Transaction();
@@ -62,7 +67,7 @@ class Transaction {
   void rollback();
 
  private:
-  void begin(std::chrono::milliseconds wait);
+  void begin(std::chrono::milliseconds wait, std::string_view activity = {});
 
   std::shared_ptr<Database> db_;
   bool started_ = false;

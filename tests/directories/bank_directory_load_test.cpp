@@ -5,6 +5,7 @@
 
 #include "bank_load_fixture.h"
 #include "platform/store/table_sql.h"
+#include "tests/support/no_access.h"
 #include "tests/support/raw_store.h"
 #include "tests/support/refusal.h"
 
@@ -13,7 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kGuid = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
-constexpr const char* kNoAccess = "Сообщение|warning| Нет доступа к данным для выполнения операции !";
 
 class BankDirectoryLoad : public BankLoadTest {
  protected:
@@ -283,7 +283,8 @@ TEST_F(BankDirectoryLoad, AnotherWriterHoldingTheFileChangesNothing) {
   ASSERT_TRUE(other.holdWriteLock());
   LoadRun run = load(archive);
   other.release();
-  EXPECT_EQ(run.messages, (std::vector<std::string>{kNoAccess, kNoAccess}));
+  EXPECT_EQ(run.messages, (std::vector<std::string>{"Сообщение|warning|" + noAccessTold(),
+                                                    "Сообщение|warning|" + noAccessTold()}));
   EXPECT_EQ(run.result.outcome, BankLoadOutcome::NothingLoaded);
   EXPECT_EQ(run.flag, 0);
   EXPECT_EQ(run.count, -7);

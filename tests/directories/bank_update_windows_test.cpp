@@ -11,6 +11,7 @@
 #include "directories/budget_codes.h"
 #include "platform/ui/keys.h"
 #include "tests/support/http_server.h"
+#include "tests/support/no_access.h"
 #include "tests/support/raw_store.h"
 
 namespace {
@@ -30,7 +31,6 @@ constexpr const char* kBanks = "Банковские идентификацио�
 constexpr const char* kCodes = "Коды бюджетной классификации (КБК)";
 constexpr const char* kFileWindow = "Загрузить справочник БИК и КБК из файла ?";
 constexpr const char* kServerWindow = "Загрузить справочники из INTERNET ?";
-constexpr const char* kNoAccess = "Сообщение|warning| Нет доступа к данным для выполнения операции !";
 
 std::string Warning(const std::string& text) { return "Сообщение|warning|" + text; }
 
@@ -316,7 +316,7 @@ TEST_F(BankUpdateWindows, AnotherProcessHoldingTheWriteLockChangesNothing) {
   auto said = update(win, "?READ", files.path() / "bankkvx.zip");
   close(win);
   other.release();
-  EXPECT_EQ(said, (std::vector<std::string>{kNoAccess, kNoAccess}));
+  EXPECT_EQ(said, (std::vector<std::string>{Warning(noAccessTold()), Warning(noAccessTold())}));
   EXPECT_EQ(tables(), before);
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }

@@ -14,6 +14,7 @@
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
 #include "tests/directories/goods_fixture.h"
+#include "tests/support/no_access.h"
 #include "tests/support/write_lock_holder.h"
 #include "tests/support/next_start.h"
 #include "tests/support/refusal.h"
@@ -249,7 +250,7 @@ TEST_F(GoodsBulk, ALockHeldElsewhereChangesNothing) {
                        driver.press(w, "?LOC:FN:RADIO2");
                        driver.set(w, "?LOC:P1", "50");
                      }),
-            std::vector<std::string>{" Нет доступа к данным для выполнения операции !"});
+            std::vector<std::string>{noAccessTold()});
   ASSERT_TRUE(other.release(driver));
   EXPECT_EQ(goods(item).NAZENKA.value(), Decimal(10));
 }

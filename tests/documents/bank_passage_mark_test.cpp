@@ -12,14 +12,13 @@
 #include "platform/ui/keys.h"
 #include "tests/documents/payment_orders_fixture.h"
 #include "tests/support/next_start.h"
+#include "tests/support/no_access.h"
 #include "tests/support/raw_store.h"
 #include "tests/support/refusal.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kNoAccess = " Нет доступа к данным для выполнения операции !";
 
 class BankPassageMark : public PaymentOrdersTest {
  protected:
@@ -176,7 +175,7 @@ TEST_F(BankPassageMark, AnotherProgramHoldingTheFileChangesNothing) {
   int dialog = markDialog(win, "0001");
   driver.press(dialog, "?LOC:FB");
   driver.press(dialog, "?OK");
-  EXPECT_EQ(answerUntilClosed(dialog), std::vector<std::string>{std::string("Сообщение|") + kNoAccess});
+  EXPECT_EQ(answerUntilClosed(dialog), std::vector<std::string>{"Сообщение|" + noAccessTold()});
   other.release();
   // Nothing was written, and the list shows the order as it is.
   EXPECT_TRUE(driver.waitUntil([&] { return rows(win)[1][3].empty(); }));

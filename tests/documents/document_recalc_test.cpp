@@ -10,6 +10,7 @@
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
 #include "tests/documents/windows_fixture.h"
+#include "tests/support/no_access.h"
 #include "tests/support/refusal.h"
 
 namespace {
@@ -389,7 +390,7 @@ TEST_F(DocumentRecalc, AnotherWriterHoldingTheFileIsTold) {
   done.set_value();
   other.join();
   EXPECT_EQ(r.outcome, RecalcOutcome::NoAccess);
-  EXPECT_EQ(r.notice, " Нет доступа к данным для выполнения операции !");
+  EXPECT_EQ(r.notice, noAccessTold("|"));
   expectUnchanged(doc, before, lines);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/directories/goods_fixture.h"
+#include "tests/support/no_access.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/raw_store.h"
 #include "tests/support/refusal.h"
@@ -436,7 +437,7 @@ TEST_F(GoodsChoiceCopy, AnotherProgramHoldingTheFileCopiesNothing) {
   // The copying itself, had the copy got its number.
   int t = startThread([&](const ThreadParams&) { CopyGoodsOwned(item, item + 1); });
   int notice = driver.waitMessage("Сообщение");
-  EXPECT_EQ(driver.messageText(notice), " Нет доступа к данным для выполнения операции !");
+  EXPECT_EQ(driver.messageText(notice), noAccessTold());
   driver.answer(notice, ui::button::Ok);
   ASSERT_TRUE(ended(t));
   other.release();

@@ -11,6 +11,7 @@
 #include "platform/store/table_sql.h"
 #include "tests/documents/goods_picking_fixture.h"
 #include "tests/support/next_start.h"
+#include "tests/support/no_access.h"
 #include "tests/support/refusal.h"
 
 namespace {
@@ -275,7 +276,7 @@ TEST_F(Picking, NoWriteLockAndAFailedInsertLeaveTheLinesAsTheyWere) {
       } release{done, other};
       driver.press(w, "?GO");
       int m = driver.waitMessage("Сообщение");
-      EXPECT_EQ(driver.messageText(m), " Нет доступа к данным для выполнения операции !");
+      EXPECT_EQ(driver.messageText(m), noAccessTold());
       driver.answer(m, Ok);
       finish(w);
     }

@@ -28,6 +28,7 @@
 #include "platform/store/transaction.h"
 #include "platform/ui/keys.h"
 #include "tests/documents/payment_documents_fixture.h"
+#include "tests/support/no_access.h"
 #include "tests/support/raw_store.h"
 #include "tests/support/refusal.h"
 
@@ -657,7 +658,7 @@ TEST_P(PayingLists, AnotherProgramHoldingTheFileChangesNothing) {
   RawStore other(kDatabaseFileName);
   ASSERT_TRUE(other.holdWriteLock());
   driver.key(w, key::F12);
-  EXPECT_EQ(answer("Сообщение"), " Нет доступа к данным для выполнения операции !");
+  EXPECT_EQ(answer("Сообщение"), noAccessTold());
   other.release();
   EXPECT_EQ(stored(payment).posted, 0);
   EXPECT_EQ(paid(doc), dec("10.00"));

@@ -12,6 +12,7 @@
 #include "platform/ui/messages.h"
 #include "platform/store/table_sql.h"
 #include "tests/documents/windows_fixture.h"
+#include "tests/support/no_access.h"
 #include "tests/support/shared_value.h"
 #include "tests/support/refusal.h"
 
@@ -274,7 +275,7 @@ TEST_F(PostingWindows, FailureAndLockAreTold) {
   int t = check(doc);
   driver.press(driver.waitWindow("Списать товары со склада ?"), "?OKBUTTON");
   int m = driver.waitMessage("Сообщение");
-  EXPECT_EQ(driver.messageText(m), " Нет доступа к данным для выполнения операции !");
+  EXPECT_EQ(driver.messageText(m), noAccessTold());
   driver.answer(m, ui::button::Ok);
   ASSERT_TRUE(ended(t));
   done.set_value();

@@ -21,6 +21,7 @@
 #include "tests/service/backup_fixture.h"
 #include "tests/service/kept_rows.h"
 #include "tests/support/next_start.h"
+#include "tests/support/no_access.h"
 #include "tests/support/pg_server.h"
 #include "tests/support/raw_store.h"
 #include "tests/support/write_lock_holder.h"
@@ -416,7 +417,7 @@ TEST_F(Backup, ARestoreThatCannotBeginChangesNothing) {
   Tables before = readAll();
   WriteLockHolder other(Tovar);
   ASSERT_TRUE(other.holds(driver));
-  EXPECT_EQ(restore(file()), std::vector<std::string>{kNoAccess});
+  EXPECT_EQ(restore(file()), std::vector<std::string>{noAccessTold()});
   ASSERT_TRUE(other.release(driver));
   EXPECT_EQ(differences(before, readAll()), std::vector<std::string>{});
 }

@@ -2,8 +2,10 @@
 // period, a stock document takes its lines, a line without its document goes
 // whatever its date) and which stay; a wrong password or a "Нет" to the
 // warning erasing nothing.
+#include <signal.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,9 @@
 #include "core/work_date.h"
 #include "platform/store/table_sql.h"
 #include "service/erase_documents.h"
+#include "tests/platform/store/helper_process.h"
 #include "tests/service/service_fixture.h"
+#include "tests/support/fill_table.h"
 #include "tests/support/refusal.h"
 
 namespace {
@@ -139,39 +143,107 @@ TEST_F(EraseDocuments, AWrongPasswordOrANoErasesNothing) {
   }
 }
 
-// A kind whose documents could not all be erased is told, beside the kinds
-// that were; a stock document that stays keeps its lines.
-TEST_F(EraseDocuments, KindsNotErasedAreToldAndAStockDocumentKeepsItsLines) {
+// An erase is whole: a deletion refused in any kind, the first's already
+// made, leaves every chosen kind as it was, and the notice names the kind.
+TEST_F(EraseDocuments, AFailureAnywhereLeavesEveryKindAsItWas) {
+  struct Case {
+    const char* what;
+    const TableDesc& table;
+    const char* column;  // where the refused record has `value`; none: every record
+    std::string value;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"the period's last cash order, after the payment orders went", KassTable, "DATEX",
+       std::to_string(Date::fromYmd(2023, 12, 31).number()), "кассовые ордера"},
+      {"the stock documents, the last kind", ShetTable, nullptr, "", "документы склада (счета, накладные)"},
+      {"the line without a document, after its documents went", SpisokTable, "NUMBER", "999",
+       "документы склада (счета, накладные)"},
+  };
   fill();
-  // Every stock document and the cash order of the period's last day refuse
-  // to go.
-  onThread([] {
-    auto& shet = Shet();
-    ASSERT_EQ(shet.open(), Status::Ok);
-    Database& db = *shet.file().database();
-    ASSERT_EQ(refuseWrites(db, "keep_shet", "DELETE", tableSql(ShetTable)->table), SQLITE_OK)
-        << db.sqliteMessage();
-    ASSERT_EQ(refuseWrites(db, "keep_kass", "DELETE", tableSql(KassTable)->table, "OLD", "DATEX",
-                           std::to_string(Date::fromYmd(2023, 12, 31).number())),
-              SQLITE_OK)
-        << db.sqliteMessage();
+  const auto before = state();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string table = tableSql(c.table)->table;
+    onThread([&] {
+      auto& shet = Shet();
+      ASSERT_EQ(shet.open(), Status::Ok);
+      Database& db = *shet.file().database();
+      ASSERT_EQ(c.column ? refuseWrites(db, "keep", "DELETE", table, "OLD", c.column, c.value)
+                         : refuseWrites(db, "keep", "DELETE", table),
+                SQLITE_OK)
+          << db.sqliteMessage();
+    });
+    EXPECT_EQ(run([&](int win) {
+                for (const char* kind : {"?LOC:PLAT", "?LOC:KASS", "?LOC:SHET", "?LOC:FALL"})
+                  driver.press(win, kind);
+                driver.set(win, "?LOC:PASSWORD", "Rk4H9WQ6Xn");
+              }),
+              (std::vector<std::string>{
+                  "warning", std::string(" Не удалось выполнить операцию:\n не удалось удалить ") + c.kind +
+                                 "\n\n Данные оставлены без изменений !"}));
+    EXPECT_EQ(state(), before);
+    onThread([&] {
+      auto& shet = Shet();
+      ASSERT_EQ(shet.open(), Status::Ok);
+      ASSERT_EQ(allowWrites(*shet.file().database(), "keep", table), SQLITE_OK);
+    });
+  }
+}
+
+// A copy of the program killed in the middle of an erase, the cash orders
+// gone and the stock documents going, leaves every chosen kind as it was.
+TEST_F(EraseDocuments, ACopyKilledMidWayLeavesEveryKindAsItWas) {
+  constexpr int kEach = 4000;  // enough that the kill falls well before the end
+  const Date day = Date::fromYmd(2010, 5, 5);
+  onThread([&] {
+    ASSERT_EQ(fillTable(Kass().file(), kEach,
+                        [&](int i) {
+                          Kass().rec.NUMBER = i + 1;
+                          Kass().rec.DATEX = day;
+                        }),
+              Status::Ok);
+    ASSERT_EQ(fillTable(Shet().file(), kEach,
+                        [&](int i) {
+                          Shet().rec.NUMBER = i + 1;
+                          Shet().rec.DATEX = day;
+                        }),
+              Status::Ok);
+    ASSERT_EQ(fillTable(Spisok().file(), kEach, [&](int i) { Spisok().rec.NUMBER = i + 1; }), Status::Ok);
   });
-  EXPECT_EQ(run([&](int win) {
-              for (const char* kind : {"?LOC:PLAT", "?LOC:KASS", "?LOC:SHET", "?LOC:FALL"})
-                driver.press(win, kind);
-              driver.set(win, "?LOC:PASSWORD", "Rk4H9WQ6Xn");
-            }),
-            (std::vector<std::string>{"warning",
-                                      " Удалены: платежные документы в банк, долги.\n"
-                                      " Удалены не все: кассовые ордера.\n"
-                                      " Не удалены: документы склада (счета, накладные).\n\n"
-                                      " Не удалось выполнить операцию !"}));
-  EXPECT_EQ(state(),
-            (std::vector<std::string>{
-                "plat 1999-12-31", "plat 2024-1-1", "kass 1999-12-31", "kass 2023-12-31", "kass 2024-1-1",
-                "bank 1999-12-31", "bank 2000-1-1", "bank 2023-12-31", "bank 2024-1-1", "fall 1999-12-31",
-                "fall 2024-1-1", "shet 1999-12-31", "shet 2000-1-1", "shet 2023-12-31", "shet 2024-1-1",
-                "line of 1 1999-12-31", "line of 2 2000-1-1", "line of 3 2023-12-31", "line of 4 2024-1-1"}));
+  auto counts = [&] {
+    std::vector<int64_t> n;
+    onThread([&] {
+      for (TableAccessBase* t : std::initializer_list<TableAccessBase*>{&Kass(), &Shet(), &Spisok()}) {
+        TableOpen open(*t);
+        n.push_back(t->file().records());
+      }
+    });
+    return n;
+  };
+  const std::vector<int64_t> before = counts();
+  closeThreadDatabases();
+  Helper copy = Helper::start("EraseDocuments.DISABLED_KilledMidWay", "erase", folder());
+  ASSERT_GT(copy.pid, 0);
+  EXPECT_EQ(copy.wait(), -1) << "the copy was to be killed mid-way";
+  EXPECT_EQ(counts(), before);
+}
+
+// The copy the test above kills: it erases the cash orders and the stock
+// documents and kills itself once its progress has passed the cash orders.
+TEST_F(EraseDocuments, DISABLED_KilledMidWay) {
+  if (Helper::mode() != "erase") GTEST_SKIP() << "a helper of another test";
+  std::filesystem::current_path(Helper::folder());
+  const int t = startThread([](const ThreadParams&) { Erase_Document(); });
+  const int win = driver.waitWindow(kTitle);
+  for (const char* kind : {"?LOC:KASS", "?LOC:SHET"}) driver.press(win, kind);
+  driver.set(win, "?LOC:PASSWORD", "Rk4H9WQ6Xn");
+  driver.press(win, "?OKBUTTON");
+  driver.answer(driver.waitMessage("Предупреждение"), ui::button::Yes);
+  // The cash orders are a third of what is read.
+  ASSERT_TRUE(driver.waitUntil([&] { return std::stoi(driver.control(win, "?THERMOMETER").value) >= 50; }));
+  ASSERT_TRUE(threadAlive(t)) << "the erase ended before the kill";
+  raise(SIGKILL);
 }
 
 }  // namespace

@@ -32,15 +32,16 @@ class ExchangeTest : public ServiceTest {
       ImportTables tx(kind);
       ASSERT_TRUE(tx.started());
       DirectoryImport in(kind, format, skipDuplicates, file);
+      in.onRow = [&](long, RowOutcome outcome) { r.outcomes.push_back(outcome); };
       bool failed = false;
       long row = 2;
       for (const auto& cells : rows) {
-        r.outcomes.push_back(in.add(row++, cells));
-        if (r.outcomes.back() == RowOutcome::Failed) {
+        if (in.add(row++, cells) == RowOutcome::Failed) {
           failed = true;
           break;
         }
       }
+      failed = failed || in.finish() == RowOutcome::Failed;
       r.read = in.read();
       r.added = in.added();
       r.notes = in.notes();

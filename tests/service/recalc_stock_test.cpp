@@ -10,6 +10,7 @@
 #include "platform/store/table_sql.h"
 #include "service/recalc_stock.h"
 #include "tests/service/service_fixture.h"
+#include "tests/support/no_access.h"
 #include "tests/support/refusal.h"
 #include "tests/support/write_lock_holder.h"
 
@@ -197,7 +198,7 @@ TEST_F(RecalcStock, ALockHeldElsewhereChangesNothing) {
   });
   WriteLockHolder other(Tovar);
   ASSERT_TRUE(other.holds(driver));
-  EXPECT_EQ(run(), std::vector<std::string>{" Нет доступа к данным для выполнения операции !"});
+  EXPECT_EQ(run(), std::vector<std::string>{noAccessTold()});
   ASSERT_TRUE(other.release(driver));
   EXPECT_EQ(state(), std::vector<std::string>{"Болт 9.000"});
 }

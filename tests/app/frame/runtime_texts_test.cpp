@@ -35,12 +35,13 @@ TEST(RuntimeTexts, EveryFailureOfTheFileLayerIsSaidInRussian) {
         Status::OutOfRange, Status::Busy, Status::ReadOnly, Status::NotOpen, Status::BadKey, Status::Failed})
     codes.push_back(statusCode(s));
   namespace e = error_code;
-  for (int c :
-       {e::FileNotFound,   e::PathNotFound,       e::TooManyFiles,   e::AccessDenied,     e::NoMemory,
-        e::FileLocked,     e::RecordNotAvailable, e::RecordNotFound, e::DataFileDamaged,  e::FileNotOpen,
-        e::KeyFileDamaged, e::DuplicateKey,       e::BadFileName,    e::BadFileStructure, e::RecordChanged,
-        e::DriverError,    e::DiskFull,           e::NumberTooLarge, e::NewerVersion,     e::FileIncomplete,
-        e::WrongPassword,  e::FileTooLarge})
+  for (int c : {e::FileNotFound,       e::PathNotFound,     e::TooManyFiles,       e::AccessDenied,
+                e::NoMemory,           e::FileLocked,       e::RecordNotAvailable, e::RecordNotFound,
+                e::DataFileDamaged,    e::FileNotOpen,      e::KeyFileDamaged,     e::DuplicateKey,
+                e::BadFileName,        e::BadFileStructure, e::RecordChanged,      e::DriverError,
+                e::DiskFull,           e::NumberTooLarge,   e::NewerVersion,       e::FileIncomplete,
+                e::WrongPassword,      e::FileTooLarge,     e::DatabaseBusy,       e::BusyHere,
+                e::BusyElsewhereDoing, e::BusyHereDoing})
     codes.push_back(c);
   for (int code : codes) {
     std::string text = errorCodeText(code);

@@ -127,6 +127,45 @@ TEST(MessageTableLookup, EveryMessageHasATitleAndAText) {
   EXPECT_THROW(R::entry(M(9999)), std::invalid_argument);
 }
 
+// A table on a database server is no file the user knows: every message
+// that would speak of a file speaks of the database's table, keeping its
+// blanks, its kind and its title's sense; the others stay as they are.
+TEST_F(Reporter, MessagesOfAServersTableSpeakOfTheDatabase) {
+  auto lower = [](std::string t) {
+    for (const char* upper : {"Файл", "ФАЙЛ"})
+      for (size_t at; (at = t.find(upper)) != std::string::npos;)
+        t.replace(at, std::string(upper).size(), "файл");
+    return t;
+  };
+  for (M id : {M::ConfirmCancel, M::ConfirmDelete, M::DuplicateKey, M::RestrictDelete, M::SaveRecord,
+               M::CreateFailed, M::OpenReadOnly, M::OpenFailed, M::AbortTransaction, M::DeleteFailed,
+               M::RetryAutoIncrement, M::AddFailed, M::PutFailed, M::RecordChanged, M::ReadFailed}) {
+    SCOPED_TRACE(int(id));
+    ThreadErrorState() = {};
+    ThreadErrorState().file = "«Товары»";
+    ThreadErrorState().text = "База данных занята";
+    ThreadErrorState().server = true;
+    AppErrorReporter().show(id);
+    const R::Box onServer = lastBox();
+    ThreadErrorState().server = false;
+    AppErrorReporter().show(id);
+    const R::Box onFile = lastBox();
+    EXPECT_EQ(lower(onServer.title + onServer.text).find("файл"), std::string::npos) << onServer.text;
+    const std::string text = R::entry(id).text;
+    if (text.find("%File") == std::string::npos) {
+      EXPECT_EQ(onServer.text, onFile.text);
+      continue;
+    }
+    EXPECT_NE(onServer.text.find("аблиц"), std::string::npos) << onServer.text;
+    EXPECT_NE(onServer.text.find("«Товары»"), std::string::npos) << onServer.text;
+    if (text.find("%ErrorText") != std::string::npos) {
+      EXPECT_NE(onServer.text.find("База данных занята"), std::string::npos) << onServer.text;
+    }
+    EXPECT_EQ(onServer.icon, onFile.icon);
+    EXPECT_EQ(onServer.buttons, onFile.buttons);
+  }
+}
+
 struct BlankCase {
   const char* text;
   const char* expected;

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
 
 #include <sqlite3.h>
 
+#include "platform/runtime/error_reporter.h"
 #include "platform/store/database.h"
 #include "platform/store/table_file.h"
 #include "tests/platform/store/store_fixture.h"
@@ -261,6 +264,63 @@ TEST_F(TransactionTest, CannotBeginWhileAnotherProcessHoldsTheWriteLock) {
   EXPECT_TRUE(tx.started());
 }
 
+// A writer that finds the data taken for longer than it waits is told who
+// holds it: on a server, another copy of the program or another window of
+// this one, and what the holder said it does; the file cannot tell.
+TEST_F(TransactionTest, AWriterFindingTheDataTakenIsToldWhoHoldsIt) {
+  namespace e = error_code;
+  for (auto [code, text] :
+       {std::pair{e::DatabaseBusy, "busy"}, std::pair{e::BusyHere, "busy here"},
+        std::pair{e::BusyElsewhereDoing, "elsewhere: "}, std::pair{e::BusyHereDoing, "here: "}})
+    AppErrorReporter().setCodeText(code, text);
+  struct Case {
+    const char* what;
+    bool anotherCopy;
+    const char* activity;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"another copy doing something", true, "пересчет остатков", "elsewhere: пересчет остатков"},
+      {"another copy", true, "", "busy"},
+      {"another window doing something", false, "удаление документов", "here: удаление документов"},
+      {"another window", false, "", "busy here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder_ / "locked");
+    std::optional<Helper> copy;
+    std::atomic<bool> holding{false}, release{false};
+    std::thread window;
+    if (c.anotherCopy) {
+      copy = startStoreHelper("hold-write-lock", folder_, c.activity);
+      ASSERT_TRUE(copy->waitFor(folder_ / "locked"));
+    } else {
+      window = std::thread([&] {
+        DocRecord d;
+        TableFile own(DocTable, &d);
+        ASSERT_EQ(own.open(), Status::Ok);
+        Transaction tx({&own}, 5s, c.activity);
+        holding = tx.started();
+        while (!release) std::this_thread::sleep_for(5ms);
+        tx.rollback();
+        closeThreadDatabases();
+      });
+      while (!holding) std::this_thread::sleep_for(5ms);
+    }
+    {
+      Transaction tx({&docs, &lines}, 200ms);
+      EXPECT_FALSE(tx.started());
+      EXPECT_EQ(tx.errorCode(), serverEngine() ? e::DatabaseBusy : e::FileLocked);
+      if (serverEngine()) {
+        EXPECT_EQ(tx.errorText(), c.told);
+      }
+    }
+    if (copy) copy->kill();
+    release = true;
+    if (window.joinable()) window.join();
+  }
+}
+
 // A process killed in the middle of its transactions leaves each of them in
 // every table completely or not at all.
 TEST_F(TransactionTest, ProcessKilledMidTransactionLeavesAllOrNothing) {
@@ -326,7 +386,8 @@ TEST(StoreHelper, DISABLED_Run) {
   ASSERT_EQ(lines.open(), Status::Ok);
 
   if (mode == "hold-write-lock") {
-    Transaction tx({&docs, &lines}, 5s);
+    // Saying what it does when the test names it.
+    Transaction tx({&docs, &lines}, 5s, Helper::argument());
     ASSERT_TRUE(tx.started());
     // A write inside it; the folder of some tests holds document 1 already.
     doc.NUMBER = 1;
