@@ -97,16 +97,18 @@ const FailedWrite kFailedWrites[] = {
        EXPECT_NE(t.docs.deleteRecord(), Status::Ok);
      },
      false, {"Транзакция отменена"}},
+    // A repeated key first: a server's transaction goes on after it, and
+    // after a refused write no longer.
     {"TwoInOrder", "UPDATE",
      [](KeptMessages& t) {
-       t.readDoc(1);
-       EXPECT_NE(t.docs.update(), Status::Ok);
        t.doc = DocRecord{};
        t.doc.NUMBER = 3;
        t.doc.NAME = "Один";
        EXPECT_EQ(t.docs.insert(), Status::DuplicateKey);
+       t.readDoc(1);
+       EXPECT_NE(t.docs.update(), Status::Ok);
      },
-     false, {"Ошибка записи", "Ошибка дублирования в ключе"}},
+     false, {"Ошибка дублирования в ключе", "Ошибка записи"}},
 };
 
 TEST_P(KeptMessages, AreToldOnceTheTransactionIsOverWithTheDataFree) {
