@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
@@ -61,23 +63,50 @@ class Progress {
   void post() {
     if (report_) report_(std::min(value_, limit_), limit_);
   }
+  long value() const { return value_; }
+  // Back to `value`, where a unit of the load run again began.
+  void rewind(long value) {
+    value_ = value;
+    post();
+  }
 
  private:
   const BankLoadProgress& report_;
   long value_ = 0, limit_ = 0;
 };
 
-// Deletes every record of the table inside the running transaction; a
-// failure is told with the offer to try again.
-bool emptyTable(TableObject& table, Progress& progress) {
-  long count = long(table.file().records());
+// A delete that failed inside a unit of the load, offered again once the
+// unit's transaction is over.
+struct FailedDelete {
+  std::string table, why;
+};
+
+// Runs a unit of the load, which writes in a transaction of its own. A
+// delete that failed in it is offered again as a delete of one record is,
+// once the transaction is over and no other writer waits on the data while
+// the user decides: Yes runs the whole unit again.
+bool offeringAgain(Progress& progress, const std::function<bool(std::optional<FailedDelete>&)>& unit) {
+  const long start = progress.value();
   for (;;) {
-    if (table.file().empty() == Status::Ok) {
-      progress.step(count);
-      return true;
-    }
-    if (!storeMessage(FrameworkMessage::DeleteFailed, table.name(), table.file().errorText())) return false;
+    std::optional<FailedDelete> failed;
+    if (unit(failed)) return true;
+    if (!failed || !storeMessage(FrameworkMessage::DeleteFailed, failed->table, failed->why)) return false;
+    progress.rewind(start);
   }
+}
+
+// Deletes the held record, or every record of the table, inside the running
+// transaction; false, with `failed` set, when the file refused.
+bool deleted(TableObject& table, Status s, std::optional<FailedDelete>& failed) {
+  if (s == Status::Ok || s == Status::NoRecord) return true;
+  failed = FailedDelete{table.name(), table.file().errorText()};
+  return false;
+}
+bool emptyTable(TableObject& table, Progress& progress, std::optional<FailedDelete>& failed) {
+  long count = long(table.file().records());
+  if (!deleted(table, table.file().empty(), failed)) return false;
+  progress.step(count);
+  return true;
 }
 
 bool commit(Transaction& tx, std::string_view table) {
@@ -89,7 +118,8 @@ bool commit(Transaction& tx, std::string_view table) {
 // The bank directory replaced by the rows: towns numbered afresh from 1 in
 // the order their names first occur. A refused write rolls everything back,
 // so the old directory stays whole.
-bool storeBanks(const std::vector<BankRow>& rows, Date version, Progress& progress, BankLoadResult& result) {
+bool storeBanks(const std::vector<BankRow>& rows, Date version, Progress& progress, BankLoadResult& result,
+                std::optional<FailedDelete>& failed) {
   auto& bik = BIKCode();
   auto& town = BIKTown();
   TableOpen bikOpen(bik), townOpen(town);
@@ -98,7 +128,7 @@ bool storeBanks(const std::vector<BankRow>& rows, Date version, Progress& progre
     Tell(NoAccessText());
     return false;
   }
-  if (!emptyTable(bik, progress) || !emptyTable(town, progress)) return false;
+  if (!emptyTable(bik, progress, failed) || !emptyTable(town, progress, failed)) return false;
   // Towns written so far, by their name as stored.
   std::unordered_map<std::string, Long> towns;
   Long nextTown = 1;
@@ -145,7 +175,8 @@ bool storeBanks(const std::vector<BankRow>& rows, Date version, Progress& progre
 // in the update go, names follow the update, new codes come; a code that
 // stays keeps its remark, mark and spare fields. A refused write rolls
 // everything back.
-bool storeCodes(const std::vector<CodeRow>& rows, Progress& progress, BankLoadResult& result) {
+bool storeCodes(const std::vector<CodeRow>& rows, Progress& progress, BankLoadResult& result,
+                std::optional<FailedDelete>& failed) {
   auto& kbk = CodKBK();
   TableOpen kbkOpen(kbk);
   Transaction tx({&kbk.file()}, kLockWait);
@@ -169,7 +200,7 @@ bool storeCodes(const std::vector<CodeRow>& rows, Progress& progress, BankLoadRe
     const CodeRow* row = nullptr;
     if (!stripBlanks(number).empty()) row = find(clipBlanks(utf8Left(number, 20)));
     if (!row) {
-      if (kbk.deleteRecord() != Status::Ok) return false;
+      if (!deleted(kbk, file.erase(), failed)) return false;
       ++written;
     } else if (!(kbk.rec.NAME == Text<250>(row->name))) {
       kbk.rec.NAME = row->name;
@@ -303,8 +334,12 @@ BankLoadResult LoadBankDirectoriesXml(const fs::path& archive, const BankLoadPro
   if (!codes.empty()) limit += long(CodKBK().file().records() + codes.size());
   steps.setLimit(limit);
 
-  if (!banks.empty()) result.banksStored = storeBanks(banks, version, steps, result);
-  if (!codes.empty()) result.codesStored = storeCodes(codes, steps, result);
+  if (!banks.empty())
+    result.banksStored = offeringAgain(
+        steps, [&](std::optional<FailedDelete>& failed) { return storeBanks(banks, version, steps, result, failed); });
+  if (!codes.empty())
+    result.codesStored = offeringAgain(
+        steps, [&](std::optional<FailedDelete>& failed) { return storeCodes(codes, steps, result, failed); });
   steps.post();
 
   if (result.banksStored || result.codesStored) {

@@ -276,7 +276,6 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   LoadSetUp();
   auto& kass = Kass();
   auto& bank = Bank();
-  auto& shet = Shet();
   KassRecord& k = kass.rec;
   BankRecord& b = bank.rec;
   RelationsOpen bankOpen(bank.relations());
@@ -389,30 +388,19 @@ void Browse_Oplata(const Long& number, Byte& reload) {
     PrimeStatementFor(b, doc.rec, today, amount, "N_7b");
   });
 
-  // A posting that would carry the document's paid sum beyond its field is
-  // refused before anything is written, and told.
-  auto outgrows = [&](bool cash) {
-    if (!(cash ? PaidSumOutgrows(k.SHET, k.ACTIONX, k.SPISANO, k.SUMMA)
-               : PaidSumOutgrows(b.SHET, b.ACTIONX, b.PROVODKA, b.S1)))
-      return false;
-    Tell(" Оплаченная сумма документа № " + bare(format(Decimal(doc.rec.NOMER_N), "N_5b")) + " от " +
-         bare(format(doc.rec.DATE_N, "D6.b")) + " г.| не может превышать 99 999 999 999.99 руб. !");
-    return true;
-  };
-  // Posting and unposting: in a transaction over the payment table and Shet.
-  auto post = [&](ui::BrowseListManager& list, TableAccessBase& table, void (*oplata)(Byte&, Byte&),
+  // Posting and unposting: the payment and the document's paid sum in a
+  // transaction of their own, whose outcome is told once it is over. A
+  // posting that would carry the paid sum beyond its field is refused
+  // before anything is written.
+  auto post = [&](ui::BrowseListManager& list, PaymentPosting (*postOrUnpost)(Byte&, std::chrono::milliseconds),
                   Byte& flag) {
     if (list.empty()) return;
-    Transaction tx({&table.file(), &shet.file()}, kPaymentWait);
-    if (!tx.started()) {
-      Tell(NoAccessText());
-      return;
-    }
-    if (!outgrows(&list == &cashList)) {
-      Byte error = 0;
-      oplata(flag, error);
-      if (error == 0 && tx.commit() != Status::Ok) Tell(" Не удалось выполнить операцию !");
-    }
+    const PaymentPosting posting = postOrUnpost(flag, kPaymentWait);
+    if (posting == PaymentPosting::NoAccess) return Tell(NoAccessText());
+    if (posting == PaymentPosting::Outgrows)
+      Tell(" Оплаченная сумма документа № " + bare(format(Decimal(doc.rec.NOMER_N), "N_5b")) + " от " +
+           bare(format(doc.rec.DATE_N, "D6.b")) + " г.| не может превышать 99 999 999 999.99 руб. !");
+    if (posting == PaymentPosting::NotCommitted) Tell(" Не удалось выполнить операцию !");
     doc.read();
     list.reload();
   };
@@ -424,8 +412,8 @@ void Browse_Oplata(const Long& number, Byte& reload) {
     ToggleFlag(flag);
   };
 
-  w.onAccepted(*cb.mark, [&] { post(cashList, kass, OplataKass, cashFlag); });
-  w.onAccepted(*bb.mark, [&] { post(bankList, bank, OplataBank, bankFlag); });
+  w.onAccepted(*cb.mark, [&] { post(cashList, PostOrUnpostKass, cashFlag); });
+  w.onAccepted(*bb.mark, [&] { post(bankList, PostOrUnpostBank, bankFlag); });
   w.onAccepted(*cb.clear, [&] { detach(cashList, kass, DetachKass, k.NOMER, k.DATEX, cashFlag); });
   w.onAccepted(*bb.clear, [&] { detach(bankList, bank, DetachBank, b.NOMER, b.DATEX, bankFlag); });
   w.onAccepted(*cb.label, [&] { markRow(cashList, kass, k.MARK); });
@@ -451,8 +439,8 @@ void Browse_Oplata(const Long& number, Byte& reload) {
       Tell(" В текущем списке нет документов !");
       return;
     }
-    if (onCash) post(cashList, kass, OplataKass, cashFlag);
-    else post(bankList, bank, OplataBank, bankFlag);
+    if (onCash) post(cashList, PostOrUnpostKass, cashFlag);
+    else post(bankList, PostOrUnpostBank, bankFlag);
   });
   tabPopup(cashList, cb, true);
   tabPopup(bankList, bb, false);

@@ -1,6 +1,8 @@
 #include "service/dbase_exchange.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "core/tables.h"
 #include "core/tell.h"
@@ -162,28 +164,38 @@ void ImportDbf(ExchangeKind kind, const std::string& file, bool skipDuplicates,
                         (kind == ExchangeKind::Goods ? "товаров и услуг" : "контрагентов") +
                         " в формате DBase IV: загрузка невозможна !");
   ExchangeTablesOpen tables;
-  ImportTables tx(kind);
-  if (!tx.started()) return ServiceNotice(NoAccessText());
-  ui::WaitCursor busy;
-  progress.range(table->inFile);
-  progress.value(0);
-  DirectoryImport import(kind, ExchangeFormat::Dbf, skipDuplicates, file);
-  const std::vector<DbfField>& layout = DbfLayout(kind);
-  long step = 0;
-  for (const DbfTable::Record& r : table->records) {
-    if (++step % kRedraw == 0) progress.value(step);
-    std::vector<ImportCell> cells;
-    for (size_t i = 0; i < layout.size(); ++i) {
-      const std::string& raw = r.values[size_t(at[i])];
-      ImportCell cell{raw, std::nullopt};
-      if (layout[i].type == 'N' && !raw.empty()) cell.number = Decimal::parse(raw);
-      cells.push_back(std::move(cell));
+  std::optional<std::string> summary, failure;
+  {
+    ImportTables tx(kind);  // over before anything is told
+    if (!tx.started()) return ServiceNotice(NoAccessText());
+    ui::WaitCursor busy;
+    progress.range(table->inFile);
+    progress.value(0);
+    DirectoryImport import(kind, ExchangeFormat::Dbf, skipDuplicates, file);
+    const std::vector<DbfField>& layout = DbfLayout(kind);
+    long step = 0;
+    for (const DbfTable::Record& r : table->records) {
+      if (++step % kRedraw == 0) progress.value(step);
+      std::vector<ImportCell> cells;
+      for (size_t i = 0; i < layout.size(); ++i) {
+        const std::string& raw = r.values[size_t(at[i])];
+        ImportCell cell{raw, std::nullopt};
+        if (layout[i].type == 'N' && !raw.empty()) cell.number = Decimal::parse(raw);
+        cells.push_back(std::move(cell));
+      }
+      if (TrimmedName(cells[0].text).empty()) continue;  // a blank record is no row
+      if (import.add(r.number, cells) == RowOutcome::Failed) {
+        failure = import.failure();
+        break;
+      }
     }
-    if (TrimmedName(cells[0].text).empty()) continue;  // a blank record is no row
-    if (import.add(r.number, cells) == RowOutcome::Failed) return ServiceError(import.failure());
+    if (!failure && import.finish() == RowOutcome::Failed) failure = import.failure();
+    if (!failure) {
+      progress.value(table->inFile);
+      if (tx.commit()) summary = import.summary(table->inFile);
+    }
   }
-  if (import.finish() == RowOutcome::Failed) return ServiceError(import.failure());
-  progress.value(table->inFile);
-  if (!tx.commit()) return ServiceNotice(kFailed);
-  ServiceInformation(import.summary(table->inFile));
+  if (failure) return ServiceError(*failure);
+  if (!summary) return ServiceNotice(kFailed);
+  ServiceInformation(*summary);
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/runtime/thread.h"
+#include "platform/ui/write_lock_watch.h"
 #include "tests/support/next_start.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path config = own("XDG_CONFIG_HOME", "test-config"),
                               cache = own("XDG_CACHE_HOME", "test-cache");
   testing::InitGoogleTest(&argc, argv);
+  // A box or window waiting for the user while its thread holds the data's
+  // write lock is a fault the program only logs: here it fails the test.
+  ui::setWriteLockWatcher([](const std::string& said) { ADD_FAILURE() << said; });
   const int result = RUN_ALL_TESTS();
   // The threads the tests started free their data after they count as
   // ended; exit tears down what that data uses (Qt's fonts and per-thread

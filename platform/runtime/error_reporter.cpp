@@ -189,13 +189,15 @@ int ErrorReporter::ask(Box b) {
   return answer;
 }
 
-int ErrorReporter::show(FrameworkMessage id) {
+ErrorReporter::Box ErrorReporter::prepare(FrameworkMessage id) {
   const Entry& e = tlsState.server ? serverEntry(id) : entry(id);
   tlsState.message = id;
   Box b = box(e);
   b.text = expand(e.text);
-  return ask(std::move(b));
+  return b;
 }
+
+int ErrorReporter::show(FrameworkMessage id) { return ask(prepare(id)); }
 
 int ErrorReporter::show(FrameworkMessage id, std::string_view detail) {
   tlsState.detail = detail;

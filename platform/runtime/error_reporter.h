@@ -106,6 +106,9 @@ class ErrorReporter {
   // button pressed; an answer that the box does not offer counts as its
   // cancelling one (Cancel, else No, else its only button).
   int show(FrameworkMessage id);
+  // The box show(id) shows, its blanks filled now, for showing later (ask);
+  // the message counts as the thread's last.
+  Box prepare(FrameworkMessage id);
   // The same with `detail` as %Message.
   int show(FrameworkMessage id, std::string_view detail);
   // Shows a box of the program's own text (a windowless procedure's question

@@ -37,7 +37,9 @@
 #include "platform/store/pg_connection.h"
 #include "platform/store/record_columns.h"
 #include "platform/store/sqlite_connection.h"
+#include "platform/store/store_messages.h"
 #include "platform/store/table_sql.h"
+#include "platform/store/transaction.h"
 
 namespace {
 
@@ -541,6 +543,12 @@ void releaseThreadDatabase(const std::string& path) {
   auto it = tlsDatabases.find(path);
   if (it != tlsDatabases.end() && it->second.use_count() == 1 && it->second->depth() == 0)
     tlsDatabases.erase(it);
+}
+
+bool holdsWriteLock() {
+  for (const auto& [path, db] : tlsDatabases)
+    if (db->kind() == DatabaseKind::Main && db->depth() > 0) return true;
+  return false;
 }
 
 std::shared_ptr<Database> Database::forThread(const std::string& filePath, DatabaseKind kind,
@@ -1715,7 +1723,10 @@ Status Database::commit(int* code) {
     return statusOfSqlite(result) == Status::Ok ? Status::Failed : statusOfSqlite(result);
   }
   --depth_;
-  if (depth_ == 0) endWrites(true);
+  if (depth_ == 0) {
+    endWrites(true);
+    tellKeptStoreMessages();
+  }
   return Status::Ok;
 }
 
@@ -1747,6 +1758,7 @@ void Database::rollback() {
   if (queueFailedAt_ > depth_) queueFailedAt_ = 0;
   // What the undone writes changed changes back.
   endWrites(depth_ == 0);
+  if (depth_ == 0) tellKeptStoreMessages();
 }
 
 Status Database::stream(int* code) {

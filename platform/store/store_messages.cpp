@@ -1,12 +1,17 @@
 #include "platform/store/store_messages.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/store/database.h"
 #include "platform/store/store_status.h"
 #include "platform/store/table_file.h"
+#include "platform/store/transaction.h"
 
 namespace {
+
+thread_local std::vector<ErrorReporter::Box> tlsKept;
 
 bool show(FrameworkMessage id, std::string_view file, std::string_view errorText, std::string_view message,
           bool server) {
@@ -20,7 +25,13 @@ bool show(FrameworkMessage id, std::string_view file, std::string_view errorText
   state.text = std::string(errorText);
   state.detail = std::string(message);
   state.server = server;
-  const bool yes = AppErrorReporter().show(id) == ErrorReporter::Yes;
+  // A question cannot wait: its answer decides what is written. Asked under
+  // the lock, it is a fault of its caller, which the window layer finds.
+  bool yes = false;
+  if (ErrorReporter::entry(id).kind == ErrorReporter::Kind::Notice && holdsWriteLock())
+    tlsKept.push_back(AppErrorReporter().prepare(id));
+  else
+    yes = AppErrorReporter().show(id) == ErrorReporter::Yes;
   state.server = false;
   return yes;
 }
@@ -36,4 +47,9 @@ bool storeMessage(FrameworkMessage id, const TableFile& table, std::string_view 
                   std::string_view message) {
   // A work file is the copy's own file wherever the main data lies.
   return show(id, table.displayName(), errorText, message, !table.desc().file.empty() && serverStore());
+}
+
+void tellKeptStoreMessages() {
+  if (tlsKept.empty() || holdsWriteLock()) return;
+  for (ErrorReporter::Box& b : std::exchange(tlsKept, {})) AppErrorReporter().ask(std::move(b));
 }

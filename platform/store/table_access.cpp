@@ -180,6 +180,11 @@ Status TableAccessBase::deleteRecord() {
   for (;;) {
     Status s = file_.erase();
     if (s == Status::Ok || s == Status::NoRecord) return s;
+    // Inside the caller's transaction, as a failed numbering (number()).
+    if (holdsWriteLock()) {
+      storeMessage(FrameworkMessage::AbortTransaction, file_, describe(s));
+      return s;
+    }
     if (!storeMessage(FrameworkMessage::DeleteFailed, file_, describe(s))) return s;
   }
 }
@@ -262,9 +267,12 @@ Status TableAccessBase::number(bool primed) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       s = numberAndAdd(why, primed);
       if (s == Status::Ok) return s;
-      // Trying again cannot help these.
+      // Trying again cannot help these, nor a failure inside the caller's
+      // transaction: its write lock was held all along (on a server the
+      // failed statement has ended it), and a question would keep every
+      // other writer waiting. The failure is told once it is over.
       if (s == Status::OutOfRange || s == Status::ReadOnly || s == Status::NotOpen ||
-          s == Status::DuplicateKey) {
+          s == Status::DuplicateKey || holdsWriteLock()) {
         storeMessage(FrameworkMessage::AddFailed, file_, why);
         return s;
       }

@@ -9,7 +9,9 @@
 // them) plus one, and the record is added at once. Two threads or copies of
 // the program therefore never hand out one number. A number that would not
 // fit its field is refused, never wrapped. A failed attempt is repeated;
-// after three the user is asked whether to go on.
+// after three the user is asked whether to go on. Inside a transaction of
+// the caller's nothing is repeated or asked: the record is not added, and
+// that is told once the transaction is over (store_messages.h).
 //
 // A record is numbered in one of two ways:
 // - primed for a form (primeRecord): the record is in the file while the
@@ -86,7 +88,8 @@ class TableAccessBase {
   Status queueUpdate();
   Status writeQueued();
   // Deletes the held record alone, applying no relation; asks whether to
-  // try again when it fails.
+  // try again when it fails. Inside a transaction of the caller's nothing is
+  // asked: the failure is told as the transaction's, once it is over.
   Status deleteRecord();
 
   // Numbering of new records.

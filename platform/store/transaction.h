@@ -26,6 +26,12 @@
 
 class TableFile;
 
+// Whether this thread holds the main data's write lock: a transaction of its
+// own (or a stream of writes) is open on it. Every other writer (another
+// window, another copy, on a server every other workstation) waits for it
+// meanwhile, at most kWriteWait.
+bool holdsWriteLock();
+
 // While it lives, this thread's commits on the main file are not synced to
 // the disk: only for writes that can always be made again (a new database's
 // defaults). See Database::setSynced; made before the transactions it covers.

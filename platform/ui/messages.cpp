@@ -7,6 +7,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/events.h"
 #include "platform/ui/thread_events.h"
+#include "platform/ui/write_lock_watch.h"
 
 namespace ui {
 namespace {
@@ -39,6 +40,7 @@ void requireRuntimeThread() {
 std::optional<std::string> fileDialog(WindowKind kind, std::string_view title, std::string_view filter,
                                       std::string_view path) {
   requireRuntimeThread();
+  checkWriteLockFree("the file dialog", title);
   WindowSpec spec;
   spec.id = newWindowId();
   spec.owner = currentThread();
@@ -69,6 +71,7 @@ std::string buttonText(int button) {
 int message(std::string_view text, std::string_view caption, MessageIcon icon, int buttons,
             int defaultButton) {
   requireRuntimeThread();
+  checkWriteLockFree("the message box", caption, text);
   if ((buttons & 0xff) == 0) buttons = button::Ok;
   int cancel = (buttons & button::Cancel) ? button::Cancel : (buttons & button::No) ? button::No : 0;
   if (cancel == 0)

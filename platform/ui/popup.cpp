@@ -6,6 +6,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/events.h"
 #include "platform/ui/thread_events.h"
+#include "platform/ui/write_lock_watch.h"
 
 namespace ui {
 
@@ -50,6 +51,7 @@ std::vector<ControlSpec> parsePopup(std::string_view menu) {
 
 int popup(std::string_view menu) {
   if (currentThread() == 0) throw std::logic_error("popup menus are shown from runtime threads");
+  checkWriteLockFree("the popup menu", menu);
   WindowSpec spec;
   spec.id = newWindowId();
   spec.owner = currentThread();

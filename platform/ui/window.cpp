@@ -12,6 +12,7 @@
 #include "platform/ui/hooks.h"
 #include "platform/ui/procedure_failure.h"
 #include "platform/ui/thread_events.h"
+#include "platform/ui/write_lock_watch.h"
 
 namespace ui {
 
@@ -617,6 +618,7 @@ void Window::openHeld() {
   if (currentThread() == 0)
     throw std::logic_error("windows are opened on runtime threads, never on the GUI thread");
   spec_.owner = currentThread();
+  checkWriteLockFree("the window", spec_.title);
   detail::tellProcedureFailures();
   detail::windowOpening();
   pushProcedure(spec_.procedure);

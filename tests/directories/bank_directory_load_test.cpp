@@ -275,6 +275,43 @@ TEST_F(BankDirectoryLoad, AFailedDeleteOfACodeRollsTheCodesBack) {
             std::vector<std::string>(before.end() - 4, before.end()));
 }
 
+// A delete refused in the middle of the merge is offered again once the
+// codes' transaction is over: the data is free for another copy of the
+// program while the user decides, and Yes merges the codes anew, whole.
+TEST_F(BankDirectoryLoad, AFailedDeleteIsOfferedAgainWithTheDataFree) {
+  seed();
+  auto refusal = [this](bool refuse) {
+    onThread([refuse] {
+      auto& kbk = CodKBK();
+      ASSERT_EQ(kbk.open(), Status::Ok);
+      const std::string table = tableSql(CodKBKTable)->table;
+      ASSERT_EQ(refuse ? refuseWrites(*kbk.file().database(), "keep", "DELETE", table)
+                       : allowWrites(*kbk.file().database(), "keep", table),
+                SQLITE_OK);
+      kbk.close();
+    });
+  };
+  refusal(true);
+  BankArchive(archive, BankXml(banks, codes));
+  std::vector<bool> dataFree;
+  LoadRun run = load(archive, {}, 0, [&](int) {
+    RawStore other(kDatabaseFileName);
+    dataFree.push_back(other.holdWriteLock());
+    other.release();
+    refusal(false);
+    return int(ui::button::Yes);
+  });
+  ASSERT_EQ(run.messages.size(), 1u);
+  EXPECT_EQ(run.messages[0].substr(0, run.messages[0].find('|')), "Ошибка удаления записи");
+  EXPECT_EQ(dataFree, std::vector<bool>{true});
+  EXPECT_TRUE(run.result.banksStored);
+  EXPECT_TRUE(run.result.codesStored);
+  EXPECT_EQ(codesStored(),
+            (std::vector<std::string>{
+                "18210102010011000110 Налог на доходы физических лиц [каждый месяц] 1 77",
+                "18210301000011000110 НДС на товары [] 0 77", "18210501011011000110 УСН (доходы) [] 0 0"}));
+}
+
 TEST_F(BankDirectoryLoad, AnotherWriterHoldingTheFileChangesNothing) {
   seed();
   auto before = tables();

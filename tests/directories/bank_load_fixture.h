@@ -92,8 +92,10 @@ class BankLoadTest : public ProcedureTest {
   }
 
   // Runs `work` on a thread of its own, answering each message box (No
-  // where it asks, else OK) and noting what it said.
-  std::vector<std::string> answering(std::function<void()> work) {
+  // where it asks, else OK, unless `answer` gives the button) and noting
+  // what it said.
+  using Answer = std::function<int(int box)>;
+  std::vector<std::string> answering(std::function<void()> work, const Answer& answer = {}) {
     std::vector<std::string> said;
     int t = startThread([work](const ThreadParams&) { work(); });
     for (;;) {
@@ -109,7 +111,8 @@ class BankLoadTest : public ProcedureTest {
       if (!box) break;
       ui::WindowSpec w = driver.window(box);
       said.push_back(w.title + "|" + w.messageIcon + "|" + driver.messageText(box));
-      if (!backend.press(box, ui::button::No)) driver.answer(box, ui::button::Ok);
+      if (const int button = answer ? answer(box) : 0) driver.answer(box, button);
+      else if (!backend.press(box, ui::button::No)) driver.answer(box, ui::button::Ok);
       driver.waitClosed(box);
     }
     return said;
@@ -120,7 +123,8 @@ class BankLoadTest : public ProcedureTest {
     return 0;
   }
 
-  LoadRun load(const std::filesystem::path& archive, std::string guid = {}, Byte flag = 0) {
+  LoadRun load(const std::filesystem::path& archive, std::string guid = {}, Byte flag = 0,
+               const Answer& answer = {}) {
     LoadRun run;
     run.guid = std::move(guid);
     run.flag = flag;
@@ -129,7 +133,7 @@ class BankLoadTest : public ProcedureTest {
       run.result = LoadBankDirectoriesXml(
           archive, [&](long value, long limit) { run.progress.emplace_back(value, limit); }, run.guid,
           run.date, run.count, run.flag);
-    });
+    }, answer);
     return run;
   }
 

@@ -59,8 +59,9 @@ class BankPassageMark : public PaymentOrdersTest {
     ASSERT_TRUE(driver.waitUntil([&] { return rows(win)[1][3].empty(); }));
   }
   // Every message box answered, No to a question, until `win` closes: the
-  // caption and text of each.
-  std::vector<std::string> answerUntilClosed(int win) {
+  // caption and text of each. With `dataFree`, whether another copy of the
+  // program took the write lock while each stood.
+  std::vector<std::string> answerUntilClosed(int win, std::vector<bool>* dataFree = nullptr) {
     std::vector<std::string> said;
     for (;;) {
       int box = 0;
@@ -72,6 +73,11 @@ class BankPassageMark : public PaymentOrdersTest {
       if (box == 0) return said;
       ui::WindowSpec spec = driver.window(box);
       said.push_back(spec.title + "|" + driver.messageText(box));
+      if (dataFree) {
+        RawStore other(kDatabaseFileName);
+        dataFree->push_back(other.holdWriteLock());
+        other.release();
+      }
       bool no = false;
       for (auto& c : spec.controls) no = no || c.id == ui::button::No;
       driver.answer(box, no ? ui::button::No : spec.controls.back().id);
@@ -184,7 +190,10 @@ TEST_F(BankPassageMark, AnotherProgramHoldingTheFileChangesNothing) {
   EXPECT_EQ(statements(), std::vector<std::string>{});
 }
 
-// A write refused inside the transaction: neither the date nor the statement stays.
+// A write refused inside the transaction: neither the date nor the statement
+// stays, and the failure is told once the transaction is over, the data free
+// for other copies of the program meanwhile. Trying the numbering again
+// inside it could not help, and is not offered.
 class BankPassageFailure : public BankPassageMark, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(BankPassageFailure, WritesNeitherRecord) {
@@ -200,10 +209,12 @@ TEST_P(BankPassageFailure, WritesNeitherRecord) {
   driver.press(dialog, "?LOC:FB");
   driver.press(dialog, "?OK");
   // The store tells the failure once, in its own words.
-  const std::vector<std::string> said = answerUntilClosed(dialog);
+  std::vector<bool> dataFree;
+  const std::vector<std::string> said = answerUntilClosed(dialog, &dataFree);
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].substr(0, said[0].find('|')),
-            refused == "INSERT" ? "Ошибка автоматического увеличения" : "Ошибка записи");
+            refused == "INSERT" ? "Ошибка добавления записи" : "Ошибка записи");
+  EXPECT_EQ(dataFree, std::vector<bool>{true});
   closeList(win);
   EXPECT_EQ(orders()[0], "1 04.03.2007 - 1000.00 0");
   EXPECT_EQ(statements(), std::vector<std::string>{});

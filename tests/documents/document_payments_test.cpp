@@ -8,6 +8,7 @@
 #include "platform/ui/messages.h"
 #include "tests/documents/windows_fixture.h"
 #include "tests/support/next_start.h"
+#include "tests/support/raw_store.h"
 #include "tests/support/shared_value.h"
 
 namespace {
@@ -319,8 +320,9 @@ TEST_F(PaymentsWindow, RightClickGreysWhatTheRowDoesNotName) {
 }
 
 // A posting that would carry the paid sum beyond its field is told, on
-// either tab, and nothing is written; one that fills the field exactly is
-// posted.
+// either tab, with the data free for another copy of the program while the
+// user reads it, and nothing is written; one that fills the field exactly
+// is posted.
 TEST_F(PaymentsWindow, APaidSumBeyondItsFieldIsToldAndNothingIsWritten) {
   const Decimal nearlyFull = *Decimal::parse("99999999950.00"), full = *Decimal::parse("99999999999.99");
   for (bool cash : {true, false}) {
@@ -354,6 +356,9 @@ TEST_F(PaymentsWindow, APaidSumBeyondItsFieldIsToldAndNothingIsWritten) {
     EXPECT_EQ(
         driver.messageText(m),
         " Оплаченная сумма документа № 12 от 5.11.2007 г.\n не может превышать 99 999 999 999.99 руб. !");
+    RawStore other(kDatabaseFileName);
+    EXPECT_TRUE(other.holdWriteLock());
+    other.release();
     driver.answer(m, ui::button::Ok);
     EXPECT_EQ(posted(cash, payments[0]), 0);
     EXPECT_EQ(stored(doc).SOPLATA.value(), nearlyFull);

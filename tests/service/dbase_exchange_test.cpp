@@ -261,7 +261,9 @@ TEST_F(DbaseExchange, TemplateHoldsItsBlankRecords) {
 }
 
 // A file that is no goods file, or is damaged, is refused before anything
-// is written; so is one whose record cannot be stored, whole.
+// is written; so is one whose record cannot be stored, whole, told once its
+// transaction is over: the data is free for another copy of the program
+// while the user reads why.
 TEST_F(DbaseExchange, ForeignOrDamagedFilesChangeNothing) {
   addGoods([](TovarRecord& t) { t.NAME = "Было"; });
   const std::string good = file("good.dbf");
@@ -313,6 +315,7 @@ TEST_F(DbaseExchange, ForeignOrDamagedFilesChangeNothing) {
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].caption, "Ошибка");
     EXPECT_EQ(said[0].text, c.message);
+    EXPECT_TRUE(said[0].dataFree);
     EXPECT_EQ(goods().size(), 1u);
   }
 }

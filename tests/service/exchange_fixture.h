@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "core/tables.h"
+#include "platform/store/database.h"
 #include "service/directory_columns.h"
 #include "tests/service/service_fixture.h"
+#include "tests/support/raw_store.h"
 
 class ExchangeTest : public ServiceTest {
  protected:
@@ -111,9 +113,11 @@ class ExchangeTest : public ServiceTest {
 
   // `operation` run on a thread of its own, as a dialog runs it; every box
   // it shows answered with its last button, and told back with its lines
-  // joined by "|" again.
+  // joined by "|" again, and whether another copy of the program took the
+  // data's write lock while it stood.
   struct Said {
     std::string caption, text;
+    bool dataFree = false;
   };
   std::vector<Said> runOperation(const std::function<void()>& operation) {
     int t = startThread([operation](const ThreadParams&) { operation(); });
@@ -123,7 +127,9 @@ class ExchangeTest : public ServiceTest {
       if (!b) continue;
       std::string text = driver.messageText(b);
       std::replace(text.begin(), text.end(), '\n', '|');  // as the program wrote it
-      said.push_back({driver.window(b).title, text});
+      RawStore other(kDatabaseFileName);
+      said.push_back({driver.window(b).title, text, other.holdWriteLock()});
+      other.release();
       driver.answer(b, driver.window(b).controls.back().id);
       driver.waitClosed(b);
     }

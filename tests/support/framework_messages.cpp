@@ -1,6 +1,7 @@
 #include "tests/support/framework_messages.h"
 
 #include "platform/ui/messages.h"
+#include "platform/ui/write_lock_watch.h"
 
 MessagesAsBoxes::MessagesAsBoxes() {
   ui::setButtonTexts(
@@ -17,6 +18,7 @@ MessagesAsBoxes::~MessagesAsBoxes() {
 
 CapturedMessages::CapturedMessages() {
   AppErrorReporter().setShowHook([this](const ErrorReporter::Box& b) {
+    ui::checkWriteLockFree("the message box", b.title, b.text);
     std::lock_guard lock(mutex_);
     titles_.push_back(b.title);
     texts_.push_back(b.text);
