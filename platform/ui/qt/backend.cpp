@@ -421,6 +421,10 @@ void QtBackend::closed(int window) {
   if (watcher_) watcher_();
 }
 
+void QtBackend::takeTyped(int window) {
+  if (QtWindow* w = find(window)) w->takeTyped();
+}
+
 void QtBackend::blocked(int window, bool blocked) {
   QtWindow* w = find(window);
   if (!w) return;
@@ -476,7 +480,7 @@ bool QtBackend::press(int window, int control) {
   return w && !screen_.isBlocked(window) && w->press(control);
 }
 
-bool QtBackend::type(int window, int control, std::string_view typed) {
+bool QtBackend::typeWithoutLeaving(int window, int control, std::string_view typed) {
   QtWindow* w = find(window);
   if (!w || screen_.isBlocked(window)) return false;
   auto* edit = qobject_cast<QLineEdit*>(w->widget(control));
@@ -488,8 +492,14 @@ bool QtBackend::type(int window, int control, std::string_view typed) {
     QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
     QApplication::sendEvent(edit, &press);
   }
+  return true;
+}
+
+bool QtBackend::type(int window, int control, std::string_view typed) {
+  if (!typeWithoutLeaving(window, control, typed)) return false;
   // Leaving the entry takes what it holds.
-  return w->edit(control, edit->text());
+  QtWindow* w = find(window);
+  return w && w->edit(control, qobject_cast<QLineEdit*>(w->widget(control))->text());
 }
 
 bool QtBackend::choose(int window, int control, int index) {
