@@ -76,6 +76,8 @@ void Screen::open(WindowSpec spec) {
   windows_[id] = std::move(entry);
   order_.push_back(id);
   blocked_[id] = looksBlocked_[id] = false;
+  int& shown = shownOpening_[owner];
+  shown = std::max(shown, windows_[id].spec.opening);
   if (listener_) listener_->opened(windows_[id].spec);
   refreshBlocking(owner);
   bump();
@@ -179,6 +181,8 @@ void Screen::removeLocked(int window) {
   blocked_.erase(window);
   looksBlocked_.erase(window);
   order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+  if (std::none_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w.second.spec.owner == owner; }))
+    shownOpening_.erase(owner);
   if (listener_) listener_->closed(window);
   refreshBlocking(owner);
   bump();
@@ -251,7 +255,7 @@ void Screen::send(Entry& e, int code, int controlId, std::string value, int64_t 
   ev.control = controlId;
   ev.value = std::move(value);
   ev.param = param;
-  ev.data = WindowTag{e.spec.id, std::chrono::steady_clock::now()};
+  ev.data = WindowTag{e.spec.id, std::chrono::steady_clock::now(), shownOpening_[e.spec.owner]};
   // A window whose thread has ended can never be answered: it goes, once
   // the call that reached it is over.
   if (!post(e.spec.owner, std::move(ev))) orphans_.push_back(e.spec.id);

@@ -16,7 +16,10 @@
 // end's widgets hold it, and the listener hands it over (takeTyped).
 //
 // Modality is the layer's own: a window is blocked while a window opened
-// later by the same thread is open, and nothing else is blocked.
+// later by the same thread is open, and nothing else is blocked. An event
+// tells the newest of its thread's windows the screen had shown when it was
+// sent, so that the thread knows what the user could see then
+// (WindowTag::shown).
 
 #include <atomic>
 #include <condition_variable>
@@ -230,6 +233,7 @@ class Screen {
   std::optional<Typing> typing_;  // the keyboard is in one field at a time
   std::vector<int> order_;
   std::map<int, bool> blocked_;
+  std::map<int, int> shownOpening_;  // per thread, the newest WindowSpec::opening shown
   std::map<int, bool> looksBlocked_;  // as told to the listener
   ScreenListener* listener_ = nullptr;
 };

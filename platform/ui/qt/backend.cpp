@@ -81,6 +81,7 @@ class KeyFilter : public QObject {
     auto* w = qobject_cast<QWidget*>(o);
     if (!w) return false;
     int window = windowIdOf(w);
+    if (e->type() == QEvent::KeyPress && heldElsewhere(static_cast<QKeyEvent*>(e), window)) return true;
     if (!window) return false;
     int code;
     if (e->type() == QEvent::KeyPress) {
@@ -125,7 +126,22 @@ class KeyFilter : public QObject {
   }
 
  private:
+  // A key held down acts in the window it went down in only: its repeats
+  // never reach the window beneath a box it answered, nor a box its first
+  // press made the program open (held Enter would save the form under the
+  // note it closed, or answer the question it raised).
+  bool heldElsewhere(const QKeyEvent* k, int window) {
+    if (!k->isAutoRepeat()) {
+      held_ = {k->key(), window};
+      return false;
+    }
+    return k->key() == held_.key && window != held_.window;
+  }
+
   QtBackend& b_;
+  struct {
+    int key = 0, window = 0;
+  } held_;
 };
 
 QtBackend::QtBackend() : gui_(newGuiReceiver()) {
