@@ -75,6 +75,7 @@ class KeyFilter : public QObject {
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) b_.reclaim_ = nullptr;
+    if (e->type() == QEvent::KeyRelease) released(static_cast<QKeyEvent*>(e));
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::ContextMenu &&
         e->type() != QEvent::MouseButtonDblClick)
       return false;
@@ -129,19 +130,28 @@ class KeyFilter : public QObject {
   // A key held down acts in the window it went down in only: its repeats
   // never reach the window beneath a box it answered, nor a box its first
   // press made the program open (held Enter would save the form under the
-  // note it closed, or answer the question it raised).
+  // note it closed, or answer the question it raised). X delivers a repeat
+  // as a release and a press at the same moment, which Qt marks as a repeat
+  // only when it finds both queued already.
   bool heldElsewhere(const QKeyEvent* k, int window) {
-    if (!k->isAutoRepeat()) {
+    const bool repeat = k->isAutoRepeat() || (k->timestamp() != 0 && k->key() == released_.key &&
+                                              k->timestamp() == released_.at);
+    if (!repeat) {
       held_ = {k->key(), window};
       return false;
     }
     return k->key() == held_.key && window != held_.window;
   }
+  void released(const QKeyEvent* k) { released_ = {k->key(), k->timestamp()}; }
 
   QtBackend& b_;
   struct {
     int key = 0, window = 0;
   } held_;
+  struct {
+    int key = 0;
+    quint64 at = 0;
+  } released_;
 };
 
 QtBackend::QtBackend() : gui_(newGuiReceiver()) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -60,7 +61,14 @@ TEST_P(QtNotedWindow, TheKeyThatShowedOrAnsweredTheNoteDoesNothingMore) {
     ASSERT_TRUE(driver.waitUntil([&] {
       return (now = QApplication::focusWidget()) && backend->widget(w)->isAncestorOf(now);
     })) << "the key's repeats would not reach the window";
-    for (int i = 0; i < 3; ++i) QTest::simulateEvent(now, true, c.answer, Qt::NoModifier, text, true);
+    // As X repeats a held key: a release and a press at the same moment,
+    // neither marked as a repeat.
+    for (quint64 at : {1000, 1040, 1080})
+      for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+        QKeyEvent k(type, c.answer, Qt::NoModifier, text);
+        k.setTimestamp(at);
+        QApplication::sendEvent(now, &k);
+      }
     QTest::simulateEvent(now, false, c.answer, Qt::NoModifier, text, false);
   }
   // The window has taken every event sent before once it has taken the
