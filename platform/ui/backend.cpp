@@ -1,6 +1,8 @@
 #include "platform/ui/backend.h"
 
 #include <atomic>
+#include <optional>
+#include <string>
 
 #include "platform/runtime/thread.h"
 #include "platform/runtime/value_text.h"
@@ -13,6 +15,26 @@ std::atomic<Backend*> current{nullptr};
 Backend& headless() {
   static HeadlessBackend* b = new HeadlessBackend;  // outlives detached threads
   return *b;
+}
+
+// What an entry holds after `typed` key by key: a key its picture refuses is
+// lost. Nothing when the control is no entry.
+std::optional<std::string> typedKeys(Screen& screen, int window, int control, std::string_view typed) {
+  std::optional<std::string> picture;
+  screen.read(window, [&](const WindowSpec& w) {
+    for (const auto& c : w.controls)
+      if (c.id == control && c.kind == ControlKind::Entry) picture = c.picture;
+  });
+  if (!picture) return std::nullopt;
+  std::string text;
+  for (size_t i = 0; i < typed.size();) {
+    size_t n = 1;  // one character, with its UTF-8 continuation bytes
+    while (i + n < typed.size() && (static_cast<unsigned char>(typed[i + n]) & 0xC0) == 0x80) ++n;
+    std::string next = text + std::string(typed.substr(i, n));
+    if (typingFits(*picture, next)) text = std::move(next);
+    i += n;
+  }
+  return text;
 }
 
 }  // namespace
@@ -30,25 +52,13 @@ int newWindowId() {
 }
 
 bool Backend::type(int window, int control, std::string_view typed) {
-  std::string picture;
-  bool found = false;
-  screen().read(window, [&](const WindowSpec& w) {
-    for (const auto& c : w.controls)
-      if (c.id == control && c.kind == ControlKind::Entry) {
-        picture = c.picture;
-        found = true;
-      }
-  });
-  if (!found) return false;
-  std::string text;
-  for (size_t i = 0; i < typed.size();) {
-    size_t n = 1;  // one character, with its UTF-8 continuation bytes
-    while (i + n < typed.size() && (static_cast<unsigned char>(typed[i + n]) & 0xC0) == 0x80) ++n;
-    std::string next = text + std::string(typed.substr(i, n));
-    if (typingFits(picture, next)) text = std::move(next);
-    i += n;
-  }
-  return edit(window, control, text);
+  const auto text = typedKeys(screen(), window, control, typed);
+  return text && edit(window, control, *text);
+}
+
+bool Backend::typeWithoutLeaving(int window, int control, std::string_view typed) {
+  const auto text = typedKeys(screen(), window, control, typed);
+  return text && screen().typeIn(window, control, *text);
 }
 
 void closeDownAllWindows() {

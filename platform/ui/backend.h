@@ -43,6 +43,10 @@ class Backend {
   // Types into an entry key by key and leaves it with Tab: a key the
   // entry's picture refuses is lost, and what the entry holds then is taken.
   virtual bool type(int window, int control, std::string_view typed);
+  // Types into an entry key by key and stays there, as a user who has not
+  // yet pressed Tab or Enter: what the entry holds is taken when the user
+  // leaves it or acts on the window (Screen::takeTyped).
+  virtual bool typeWithoutLeaving(int window, int control, std::string_view typed);
   virtual bool choose(int window, int control, int index) { return screen().choose(window, control, index); }
   virtual bool activate(int window, int control, int row) { return screen().activate(window, control, row); }
   virtual bool key(int window, int code, int focus) { return screen().key(window, code, focus); }

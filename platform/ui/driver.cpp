@@ -178,6 +178,11 @@ void Driver::type(int window, std::string_view which, std::string_view typed) {
           "type \"" + std::string(typed) + "\" key by key into \"" + std::string(which) + "\"");
 }
 
+void Driver::typeWithoutLeaving(int window, std::string_view which, std::string_view typed) {
+  require(backend_.typeWithoutLeaving(window, controlId(window, which), typed),
+          "type \"" + std::string(typed) + "\" key by key into \"" + std::string(which) + "\"");
+}
+
 void Driver::press(int window, std::string_view which) {
   require(backend_.press(window, controlId(window, which)), "press \"" + std::string(which) + "\"");
 }

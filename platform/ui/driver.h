@@ -58,6 +58,10 @@ class Driver {
   // Types into an entry key by key and leaves it with Tab, as a user does:
   // the keys its picture refuses are lost.
   void type(int window, std::string_view which, std::string_view typed);
+  // Types into an entry key by key and stays there, Tab and Enter not yet
+  // pressed: the program has it only once the user leaves the entry or
+  // acts on the window.
+  void typeWithoutLeaving(int window, std::string_view which, std::string_view typed);
   void press(int window, std::string_view which);
   void key(int window, int code, std::string_view focus = {});
   void chooseTab(int window, std::string_view sheet, int tab);

@@ -53,9 +53,12 @@ constexpr int Rows = 8;
 // loop its own events.
 // They carry the moment the GUI took the user's action too: a thread busy
 // for a while takes them late, but the pauses between them stay the user's.
+// And the newest opening of the thread's windows the screen had shown then
+// (WindowSpec::opening): what the user could see when acting.
 struct WindowTag {
   int window = 0;
   std::chrono::steady_clock::time_point at = {};
+  int shown = 0;  // 0: posted by the program
 };
 
 // The window an event was sent to; 0 for events posted by the program.

@@ -49,6 +49,15 @@ std::vector<int> offeredBy(int thread) {
   return offered;
 }
 
+// A button handed to the thread acts on its window on top: what the user
+// typed there and has not left is taken first.
+void takeTypedOnTop(int thread) {
+  if (!thread) return;
+  Screen& screen = backend().screen();
+  if (int top = screen.lastWindow([&](const WindowSpec& w) { return w.owner == thread; }))
+    screen.takeTyped(top);
+}
+
 bool offers(const std::vector<int>& offered, int command) {
   return std::find(offered.begin(), offered.end(), command) != offered.end();
 }
@@ -303,16 +312,20 @@ void FrameModel::refreshForwarded() {
 bool FrameModel::choose(int command) {
   std::function<int()> active;
   int owner;
+  bool forwarded = false;
   {
     std::lock_guard lock(mutex_);
     if (!spec_) return false;
     active = activeChild_;
     owner = spec_->owner;
+    for (const auto& b : spec_->toolbar)
+      if (b.id == command) forwarded = b.forwarded;
   }
   // Asked outside the lock: these read the window layer's model.
   if (frameBlocked(owner)) return false;
   int child = active ? active() : newestChildOwner(owner);
   std::vector<int> offered = offeredBy(child);
+  if (forwarded && offers(offered, command)) takeTypedOnTop(child);
   std::lock_guard lock(mutex_);
   if (!spec_) return false;
   Event e = eventOf(event::Accepted, command);

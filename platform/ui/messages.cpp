@@ -48,7 +48,7 @@ std::optional<std::string> fileDialog(WindowKind kind, std::string_view title, s
   spec.title = std::string(title);
   spec.filter = std::string(filter);
   spec.path = std::string(path);
-  detail::windowOpened(spec.id);
+  spec.opening = detail::windowOpened(spec.id);
   backend().open(spec);
   Event e = detail::awaitAnswer(spec.id, 0);
   if (e.control == 0 || e.value.empty()) return std::nullopt;
@@ -103,7 +103,7 @@ int message(std::string_view text, std::string_view caption, MessageIcon icon, i
     defaultSet = defaultSet || c.isDefault;
     spec.controls.push_back(c);
   }
-  detail::windowOpened(spec.id);
+  spec.opening = detail::windowOpened(spec.id);
   backend().open(spec);
   return detail::awaitAnswer(spec.id, cancel).control;
 }

@@ -58,7 +58,7 @@ int popup(std::string_view menu) {
   spec.kind = WindowKind::Menu;
   spec.atMouse = true;
   spec.controls = parsePopup(menu);
-  detail::windowOpened(spec.id);
+  spec.opening = detail::windowOpened(spec.id);
   backend().open(spec);
   return detail::awaitAnswer(spec.id, 0).control;
 }

@@ -67,12 +67,17 @@ void Screen::bump() {
 
 void Screen::open(WindowSpec spec) {
   Hold hold(*this);
+  // A window taking the keyboard leaves the field typed into; a popup menu
+  // does not, as a widget keeps its text under a menu.
+  if (!spec.noKeyboard && !spec.hidden && spec.kind != WindowKind::Menu) leaveTyped();
   int id = spec.id, owner = spec.owner;
   Entry entry;
   entry.spec = std::move(spec);
   windows_[id] = std::move(entry);
   order_.push_back(id);
   blocked_[id] = looksBlocked_[id] = false;
+  int& shown = shownOpening_[owner];
+  shown = std::max(shown, windows_[id].spec.opening);
   if (listener_) listener_->opened(windows_[id].spec);
   refreshBlocking(owner);
   bump();
@@ -95,6 +100,12 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
     }
     ControlSpec* c = control(*e, ch.control);
     if (!c) continue;
+    // The program's value replaces what is typed there; the focus it moves
+    // elsewhere leaves the field, as a widget's does.
+    if (typing_ && typing_->window == window) {
+      if (ch.prop == Prop::Value && typing_->control == c->id) typing_.reset();
+      else if (ch.prop == Prop::Focus && typing_->control != c->id) leaveTyped();
+    }
     switch (ch.prop) {
       case Prop::Value: c->value = ch.text; break;
       case Prop::Text: c->text = ch.text; break;
@@ -164,11 +175,14 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
 void Screen::removeLocked(int window) {
   Entry* e = find(window);
   if (!e) return;
+  if (typing_ && typing_->window == window) typing_.reset();
   int owner = e->spec.owner;
   windows_.erase(window);
   blocked_.erase(window);
   looksBlocked_.erase(window);
   order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+  if (std::none_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w.second.spec.owner == owner; }))
+    shownOpening_.erase(owner);
   if (listener_) listener_->closed(window);
   refreshBlocking(owner);
   bump();
@@ -241,7 +255,7 @@ void Screen::send(Entry& e, int code, int controlId, std::string value, int64_t 
   ev.control = controlId;
   ev.value = std::move(value);
   ev.param = param;
-  ev.data = WindowTag{e.spec.id, std::chrono::steady_clock::now()};
+  ev.data = WindowTag{e.spec.id, std::chrono::steady_clock::now(), shownOpening_[e.spec.owner]};
   // A window whose thread has ended can never be answered: it goes, once
   // the call that reached it is over.
   if (!post(e.spec.owner, std::move(ev))) orphans_.push_back(e.spec.id);
@@ -267,30 +281,71 @@ void Screen::setValue(Entry& e, ControlSpec& c, std::string raw) {
   bump();
 }
 
-bool Screen::edit(int window, int controlId, std::string_view typed) {
-  Hold hold(*this);
-  auto [e, c] = reachable(window, controlId);
-  if (!c || c->readOnly) return false;
-  switch (c->kind) {
+// Fields the user types into.
+static bool takesTyping(const ControlSpec& c) {
+  switch (c.kind) {
     case ControlKind::Entry:
     case ControlKind::Spin:
     case ControlKind::Combo:
-    case ControlKind::TextBox: break;
+    case ControlKind::TextBox: return !c.readOnly;
     default: return false;
   }
-  auto raw = parseInput(*c, typed);
+}
+
+bool Screen::edit(int window, int controlId, std::string_view typed) {
+  Hold hold(*this);
+  // What this edit gives the field replaces what was typed there; typed
+  // into another field, it is taken as that field is left.
+  if (typingInto(window, controlId)) typing_.reset();
+  else leaveTyped();
+  auto [e, c] = reachable(window, controlId);
+  if (!c || !takesTyping(*c)) return false;
+  return accept(*e, *c, typed);
+}
+
+bool Screen::typeIn(int window, int controlId, std::string_view typed) {
+  Hold hold(*this);
+  auto [e, c] = reachable(window, controlId);
+  if (!c || !takesTyping(*c)) return false;
+  if (!typingInto(window, controlId)) leaveTyped();
+  if (!(e = find(window))) return false;
+  moveFocus(*e, controlId);
+  typing_ = Typing{window, controlId, std::string(typed)};
+  bump();
+  return true;
+}
+
+void Screen::takeTyped(int window) {
+  Hold hold(*this);
+  leaveTyped();
+  if (listener_) listener_->takeTyped(window);
+}
+
+// Taken even when a window opened over the field's since (a box the
+// program showed): the widget gave it up as that window took the keyboard.
+bool Screen::leaveTyped() {
+  if (!typing_) return false;
+  const Typing t = std::move(*typing_);
+  typing_.reset();
+  Entry* e = find(t.window);
+  ControlSpec* c = e ? control(*e, t.control) : nullptr;
+  return c && takesTyping(*c) && accept(*e, *c, t.text);
+}
+
+bool Screen::accept(Entry& e, ControlSpec& c, std::string_view typed) {
+  auto raw = parseInput(c, typed);
   if (!raw) return false;
-  if (c->kind == ControlKind::Spin && (!c->min.empty() || !c->max.empty())) {
+  if (c.kind == ControlKind::Spin && (!c.min.empty() || !c.max.empty())) {
     auto v = Decimal::parse(*raw);
-    auto lo = Decimal::parse(c->min), hi = Decimal::parse(c->max);
+    auto lo = Decimal::parse(c.min), hi = Decimal::parse(c.max);
     // A date blank for 0 takes a cleared box as day 0, whatever its range.
-    const bool cleared = v && v->isZero() && c->valueKind == ValueKind::Date && !c->picture.empty() &&
-                         Picture(c->picture).blankWhenZero();
+    const bool cleared = v && v->isZero() && c.valueKind == ValueKind::Date && !c.picture.empty() &&
+                         Picture(c.picture).blankWhenZero();
     if (!v || (!cleared && ((lo && *v < *lo) || (hi && *v > *hi)))) return false;
   }
-  setValue(*e, *c, *raw);
-  e->focus = c->id;
-  send(*e, event::Accepted, c->id, *raw);
+  setValue(e, c, *raw);
+  e.focus = c.id;
+  send(e, event::Accepted, c.id, *raw);
   return true;
 }
 
@@ -298,6 +353,7 @@ bool Screen::press(int window, int controlId) {
   Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c) return false;
+  takeTyped(window);
   switch (c->kind) {
     case ControlKind::Button:
       if (e->spec.kind == WindowKind::Message || e->spec.kind == WindowKind::Menu) {
@@ -338,6 +394,7 @@ bool Screen::choose(int window, int controlId, int index) {
   Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c) return false;
+  takeTyped(window);
   switch (c->kind) {
     case ControlKind::DropList:
     case ControlKind::Combo: {
@@ -410,6 +467,7 @@ bool Screen::expand(int window, int controlId, int row, bool open) {
   auto [e, c] = reachable(window, controlId);
   if (!c || c->kind != ControlKind::Tree) return false;
   if (row < 1 || row > int(c->page.rows.size())) return false;
+  takeTyped(window);
   send(*e, open ? event::Expanded : event::Contracted, c->id, std::to_string(row), row);
   return true;
 }
@@ -418,6 +476,11 @@ bool Screen::key(int window, int code, int focus) {
   Hold hold(*this);
   Entry* e = find(window);
   if (!e || blockedLocked(*e)) return false;
+  // What is typed is taken first: Enter with no default button to press
+  // has done that much.
+  const bool took = leaveTyped();
+  takeTyped(window);
+  if (!(e = find(window))) return false;
   // A key goes to the control holding the focus; the mouse in the window's
   // own room is on none.
   const bool mouse = code == key::MouseLeft || code == key::MouseRight || code == key::MouseDouble;
@@ -445,7 +508,7 @@ bool Screen::key(int window, int code, int focus) {
     return false;
   };
   if (code == key::Enter || code == key::KeypadEnter)
-    return pressFirst([](const ControlSpec& c) { return c.isDefault; });
+    return pressFirst([](const ControlSpec& c) { return c.isDefault; }) || took;
   if (code == key::Esc) {
     if (pressFirst([](const ControlSpec& c) { return c.isCancel; })) return true;
     return closeBox(window);
@@ -500,6 +563,8 @@ bool Screen::closeBox(int window) {
   Hold hold(*this);
   Entry* e = find(window);
   if (!e || blockedLocked(*e)) return false;
+  takeTyped(window);
+  if (!(e = find(window))) return false;
   if (e->spec.kind == WindowKind::Message) {
     // The close box of a message box answers as its cancel button.
     for (auto& c : e->spec.controls)
@@ -530,6 +595,7 @@ bool Screen::editCell(int window, int controlId, std::string_view typed, int key
   Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || c->page.editor.row == 0) return false;
+  takeTyped(window);
   const CellEditor& ed = c->page.editor;
   std::string raw;
   if (keyCode != key::Esc) {
@@ -557,6 +623,7 @@ bool Screen::clickCell(int window, int controlId, int row, int column, std::stri
   if (!c || (c->kind != ControlKind::List && c->kind != ControlKind::Tree)) return false;
   if (row < 1 || row > int(c->page.rows.size()) || column < 1 || column > int(c->columns.size()))
     return false;
+  takeTyped(window);
   if (c->page.editor.row == 0) return choose(window, controlId, row);
   if (!editCell(window, controlId, typed, key::MouseLeft)) return false;
   send(*e, event::EditClick, c->id, std::to_string(column), row);
@@ -567,6 +634,7 @@ bool Screen::headerClick(int window, int controlId, int column) {
   Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || column < 1 || column > int(c->columns.size())) return false;
+  takeTyped(window);
   send(*e, event::HeaderClick, c->id, {}, column);
   return true;
 }
@@ -575,6 +643,7 @@ bool Screen::locate(int window, int controlId, std::string_view typed, bool back
   Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || (c->kind != ControlKind::List && c->kind != ControlKind::Tree)) return false;
+  takeTyped(window);
   send(*e, event::Locate, c->id, std::string(typed), backspace ? 1 : 0);
   return true;
 }

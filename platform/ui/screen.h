@@ -8,8 +8,18 @@
 // Either way a user action posts its event, carrying the control's new raw
 // value, to the thread that owns the window, and never waits for that thread.
 //
+// What the user typed into a field and has not left is taken before any
+// action on its window reaches the program: a key, a button, a menu item, a
+// tab, a list's row, the close box, or a frame's button handed to the
+// window. The handler then sees the value typed, as it does after Tab or
+// Enter. The headless model keeps such text itself (typeIn); the Qt back
+// end's widgets hold it, and the listener hands it over (takeTyped).
+//
 // Modality is the layer's own: a window is blocked while a window opened
-// later by the same thread is open, and nothing else is blocked.
+// later by the same thread is open, and nothing else is blocked. An event
+// tells the newest of its thread's windows the screen had shown when it was
+// sent, so that the thread knows what the user could see then
+// (WindowTag::shown).
 
 #include <atomic>
 #include <condition_variable>
@@ -37,6 +47,9 @@ class ScreenListener {
   // The window is to look blocked, or no longer. Under a popup menu a window
   // is blocked all the same but keeps its look, as under any menu.
   virtual void blocked(int window, bool blocked) = 0;
+  // The user acts on the window: what its fields hold typed and not yet
+  // taken goes to the model first (edit), as leaving them would.
+  virtual void takeTyped(int /*window*/) {}
 };
 
 class Screen {
@@ -52,6 +65,15 @@ class Screen {
   // gone or blocked, the control hidden or disabled, or the value refused ----
   // Typed text accepted in an entry, spin box, combo or text box.
   bool edit(int window, int control, std::string_view typed);
+  // Text typed into one of those key by key, the focus staying there: the
+  // program has none of it until the user leaves the field or acts on the
+  // window, when it is accepted as edit() accepts it (a text the field
+  // refuses then is dropped, as the widget drops it with a beep).
+  bool typeIn(int window, int control, std::string_view typed);
+  // Takes what is typed and not yet accepted, before an action on `window`:
+  // each action below does it first, and the frame for a button it hands to
+  // the window.
+  void takeTyped(int window);
   // A button, check box, radio button, or a button of a message box.
   bool press(int window, int control);
   // A drop-list item, a tab, an option, or a list row (1-based).
@@ -138,6 +160,11 @@ class Screen {
   int focused(int window) const;
 
  private:
+  // Text typed into a field of the headless model and not yet accepted.
+  struct Typing {
+    int window = 0, control = 0;
+    std::string text;
+  };
   struct Entry {
     WindowSpec spec;
     int focus = 0;
@@ -156,6 +183,13 @@ class Screen {
   void refreshBlocking(int owner);
   void send(Entry& e, int code, int control, std::string value = {}, int64_t param = 0);
   void setValue(Entry& e, ControlSpec& c, std::string raw);
+  bool accept(Entry& e, ControlSpec& c, std::string_view typed);
+  // The model's typed text accepted, as its field is left; false when there
+  // was none.
+  bool leaveTyped();
+  bool typingInto(int window, int control) const {
+    return typing_ && typing_->window == window && typing_->control == control;
+  }
   void bump();
   void removeLocked(int window);
   void moveFocus(Entry& e, int control);
@@ -200,8 +234,10 @@ class Screen {
   mutable std::condition_variable changed_;
   uint64_t told_ = 0;  // the version the waiters were last woken for
   std::map<int, Entry> windows_;
+  std::optional<Typing> typing_;  // the keyboard is in one field at a time
   std::vector<int> order_;
   std::map<int, bool> blocked_;
+  std::map<int, int> shownOpening_;  // per thread, the newest WindowSpec::opening shown
   std::map<int, bool> looksBlocked_;  // as told to the listener
   ScreenListener* listener_ = nullptr;
 };

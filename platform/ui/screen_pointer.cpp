@@ -17,6 +17,7 @@ bool Screen::click(int window, int controlId, int x, int y, int button) {
   if (button != key::MouseLeft && button != key::MouseRight && button != key::MouseDouble) return false;
   if (x < 0 || y < 0) return false;
   if (c->bitmap && (x >= c->bitmap->width || y >= c->bitmap->height)) return false;
+  takeTyped(window);
   send(*e, event::Clicked, c->id, std::to_string(x) + " " + std::to_string(y), button);
   return true;
 }
@@ -57,6 +58,7 @@ bool Screen::focus(int window, int controlId) {
   Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c) return false;
+  if (!typingInto(window, controlId)) leaveTyped();
   moveFocus(*e, c->id);
   if (!(e = find(window))) return false;
   if (listener_) {
@@ -71,6 +73,7 @@ bool Screen::focus(int window, int controlId) {
 
 bool Screen::deactivate(int window) {
   Hold hold(*this);
+  leaveTyped();
   Entry* e = find(window);
   if (!e) return false;
   int id = e->spec.id;
@@ -87,6 +90,7 @@ bool Screen::drop(int window, int controlId, std::string_view dragId) {
   auto [e, c] = reachable(window, controlId);
   if (!c || c->readOnly || dragId.empty()) return false;
   if (std::find(c->dropIds.begin(), c->dropIds.end(), dragId) == c->dropIds.end()) return false;
+  takeTyped(window);
   send(*e, event::Drop, c->id, std::string(dragId));
   return true;
 }

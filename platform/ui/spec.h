@@ -225,7 +225,8 @@ enum class WindowKind { Window, Dialog, Message, FileOpen, FileSave, Menu };
 
 struct WindowSpec {
   int id = 0;
-  int owner = 0;  // thread that receives its events
+  int owner = 0;    // thread that receives its events
+  int opening = 0;  // its opening's number on that thread (detail::windowOpened)
   WindowKind kind = WindowKind::Window;
   std::string title = {};
   std::string procedure = {};  // window position key; empty = not kept

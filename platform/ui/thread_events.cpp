@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "platform/ui/backend.h"
@@ -12,6 +13,8 @@ namespace {
 
 thread_local std::deque<Event> deferred;
 thread_local std::vector<int> windows;
+thread_local int openings = 0;
+thread_local std::map<int, int> covered;  // window → the opening over it
 thread_local std::function<void()> held;
 
 }  // namespace
@@ -85,13 +88,22 @@ void showHeldWindow() {
   show();
 }
 
-void windowOpened(int window) {
+int windowOpened(int window) {
   showHeldWindow();  // under the new one, as it was opened first
+  ++openings;
+  for (int beneath : windows) covered[beneath] = openings;
   windows.push_back(window);
+  return openings;
+}
+
+int coveredBy(int window) {
+  auto it = covered.find(window);
+  return it == covered.end() ? 0 : it->second;
 }
 
 void windowClosed(int window) {
   windows.erase(std::remove(windows.begin(), windows.end(), window), windows.end());
+  covered.erase(window);
   std::erase_if(deferred, [&](const Event& e) { return windowOf(e) == window; });
 }
 

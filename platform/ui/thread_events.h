@@ -38,8 +38,12 @@ Event awaitAnswer(int window, int cancel);
 void holdBack(std::function<void()> show);
 void showHeldWindow();
 
-// The windows of the calling thread that are open, oldest first.
-void windowOpened(int window);
+// The windows of the calling thread that are open, oldest first. Each
+// opening is numbered, counting up on the thread; the window or box opened
+// covers those open before it.
+int windowOpened(int window);  // its opening's number
+// The number of the newest opening that covered the window; 0 for none.
+int coveredBy(int window);
 void windowClosed(int window);  // also drops its waiting events
 bool windowOpenHere(int window);
 int openWindowsHere();

@@ -622,7 +622,7 @@ void Window::openHeld() {
   detail::tellProcedureFailures();
   detail::windowOpening();
   pushProcedure(spec_.procedure);
-  detail::windowOpened(spec_.id);
+  spec_.opening = detail::windowOpened(spec_.id);
   open_ = held_ = true;
   detail::holdBack([this] { showHeld(); });
 }

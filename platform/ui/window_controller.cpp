@@ -153,6 +153,7 @@ void WindowController::run() {
     // finds the owed record in the buffer; the list that owes it pays it
     // with its next scroll's own.
     if (!(e->code == event::ListScroll && e->control == owed_.by)) settle();
+    if (unseenCover(*e)) continue;
     if (!take(*e)) {
       refuse(refusedChar());
       continue;
@@ -180,6 +181,28 @@ void WindowController::run() {
 void WindowController::refuse(const std::string& character) {
   message(" Символ «" + character + "» не может быть записан в это поле !", "Сообщение",
           MessageIcon::Exclamation);
+}
+
+// An action on this window (a key, a button, a menu command, a list's row
+// chosen, the close box) that the user took before the screen showed a
+// window the thread has opened over this one since is dropped: it was taken
+// blind. Enter in a typed number also presses the default button; when the
+// number's handler shows a list or a note, the press would otherwise act
+// once they are answered (a form saved under the note that Enter closed).
+// A value typed with it came in an event of its own and is kept.
+bool WindowController::unseenCover(const Event& e) {
+  const auto* tag = std::any_cast<WindowTag>(&e.data);
+  if (!tag || tag->shown == 0 || tag->shown >= detail::coveredBy(id())) return false;
+  if (e.code == event::AlertKey || e.code == event::CloseWindow) return true;
+  Control* c = e.code == event::Accepted ? control(e.control) : nullptr;
+  if (!c) return false;
+  switch (c->spec().kind) {
+    case ControlKind::Button:
+    case ControlKind::List:
+    case ControlKind::Tree: return true;
+    case ControlKind::MenuItem: return c->spec().optionValue.empty();
+    default: return false;
+  }
 }
 
 bool WindowController::requestClose() {

@@ -16,7 +16,9 @@
 // close-down event closes the window without asking while the closing flag
 // is set, and then reaches the thread's earlier windows too; the keypad plus
 // and the right mouse button open the calendar or the calculator of a date
-// or amount entry; F1 shows the window's help topic.
+// or amount entry; F1 shows the window's help topic; an action the user
+// took before seeing a window the thread opened over this one since is
+// dropped (unseenCover).
 
 #include <chrono>
 #include <functional>
@@ -109,6 +111,7 @@ class WindowController : public Window {
   void dispatch(const Event& e);
   bool dispatchAlert(const Event& e);
   bool pickFor(const Event& e);
+  bool unseenCover(const Event& e);
   bool requestClose();
   void refuse(const std::string& character);
   void finish();

@@ -5,6 +5,7 @@
 
 #include "documents/line_form.h"
 #include "documents/packaging_choice.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/stock_form_fixture.h"
 
@@ -206,19 +207,30 @@ TEST_F(LineForm, APackagingMultipliesTheQuantity) {
     const char* quantity;
     int chosenRow;  // 0: no list; -1: the list is closed
     const char* after;
+    // Typed into the quantity and not yet left when the keypad's "*" there
+    // asks for the packaging; nullptr: the button asks.
+    const char* typed = nullptr;
   } cases[] = {
       {"OneOfAnEmptyLine", {"12"}, "0", 0, "12.000"},
       {"OneTimesTheQuantity", {"12"}, "2", 0, "24.000"},
       {"NoneOpensAnEmptyList", {}, "2", -1, "2.000"},
       {"SeveralChosenFromTheList", {"6", "24"}, "2", 2, "48.000"},
       {"SeveralClosedWithoutChoice", {"6", "24"}, "2", -1, "2.000"},
+      {"OneTimesTheTypedQuantity", {"12"}, "2", 0, "36.000", "3"},
+      {"SeveralTimesTheTypedQuantity", {"6", "24"}, "2", 2, "72.000", "3"},
+      {"TypedQuantityKeptWhenClosedWithoutChoice", {"6", "24"}, "2", -1, "3.000", "3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Long goods = addGoods(c.packagings);
     const Long number = documentWith({"Чай", c.quantity, "15.50", "18", goods});
     int line = openLine(number, ui::request::Change, lineTitle(number));
-    driver.press(line, "?PACK");
+    if (c.typed) {
+      driver.typeWithoutLeaving(line, "?SPI:KOLVO", c.typed);
+      driver.key(line, key::Keypad | key::Asterisk, "?SPI:KOLVO");
+    } else {
+      driver.press(line, "?PACK");
+    }
     if (c.chosenRow != 0) {
       int list = driver.waitWindow("Укажите фасовку");
       ASSERT_TRUE(driver.waitUntil([&] { return rows(list).size() == c.packagings.size(); }));

@@ -2,6 +2,7 @@
 // defaults, a copy's header, posted documents only shown, the paid sum on a
 // change of direction, the proposed numbers, the parties and their pickers,
 // and what a cancel leaves in the tables.
+#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/stock_form_fixture.h"
 
@@ -235,6 +236,25 @@ TEST_F(StockForm, ABlacklistedCounterpartyNeverStays) {
   driver.press(w, "?OK");
   driver.waitClosed(w);
   EXPECT_EQ(stored(number).POTREB, 0);
+}
+
+// Enter in a typed counterparty number takes it and presses "Да" at once;
+// the number's message comes first, and the press, made before the user saw
+// it, saves nothing once Enter has answered it: the form stays open.
+TEST_F(StockForm, TheEnterThatTookACounterpartyDoesNotSaveUnderItsMessage) {
+  Long number = 0;
+  onThread([&] { number = addDocument(1, {}, [&](ShetRecord& d) { d.POTREB = partner; }); });
+  int w = openForm(number, ui::request::Change, changeTitle(number, "расходный"));
+  driver.chooseTab(w, "?SHEET1", 2);
+  driver.typeWithoutLeaving(w, "?SHE:POTREB", std::to_string(blacklisted));
+  driver.key(w, key::Enter);
+  driver.key(driver.waitMessage("Сообщение"), key::Enter);
+  driver.waitValue(w, "?SHE:POTREB", "0");
+  // Sent after the press: it finds the form open only if the press did nothing.
+  driver.press(w, "?CANCEL");
+  answer("", Yes);
+  driver.waitClosed(w);
+  EXPECT_EQ(stored(number).POTREB, partner) << "the form was saved under the message";
 }
 
 TEST_F(StockForm, ACancelledPickerChangesNothing) {

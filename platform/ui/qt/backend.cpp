@@ -75,12 +75,14 @@ class KeyFilter : public QObject {
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) b_.reclaim_ = nullptr;
+    if (e->type() == QEvent::KeyRelease) released(static_cast<QKeyEvent*>(e));
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::ContextMenu &&
         e->type() != QEvent::MouseButtonDblClick)
       return false;
     auto* w = qobject_cast<QWidget*>(o);
     if (!w) return false;
     int window = windowIdOf(w);
+    if (e->type() == QEvent::KeyPress && heldElsewhere(static_cast<QKeyEvent*>(e), window)) return true;
     if (!window) return false;
     int code;
     if (e->type() == QEvent::KeyPress) {
@@ -137,8 +139,31 @@ class KeyFilter : public QObject {
     b_.screen().closeBox(window);
     return true;
   }
+  // A key held down acts in the window it went down in only: its repeats
+  // never reach the window beneath a box it answered, nor a box its first
+  // press made the program open (held Enter would save the form under the
+  // note it closed, or answer the question it raised). X delivers a repeat
+  // as a release and a press at the same moment, which Qt marks as a repeat
+  // only when it finds both queued already.
+  bool heldElsewhere(const QKeyEvent* k, int window) {
+    const bool repeat = k->isAutoRepeat() || (k->timestamp() != 0 && k->key() == released_.key &&
+                                              k->timestamp() == released_.at);
+    if (!repeat) {
+      held_ = {k->key(), window};
+      return false;
+    }
+    return k->key() == held_.key && window != held_.window;
+  }
+  void released(const QKeyEvent* k) { released_ = {k->key(), k->timestamp()}; }
 
   QtBackend& b_;
+  struct {
+    int key = 0, window = 0;
+  } held_;
+  struct {
+    int key = 0;
+    quint64 at = 0;
+  } released_;
 };
 
 QtBackend::QtBackend() : gui_(newGuiReceiver()) {
@@ -462,6 +487,10 @@ void QtBackend::closed(int window) {
   if (watcher_) watcher_();
 }
 
+void QtBackend::takeTyped(int window) {
+  if (QtWindow* w = find(window)) w->takeTyped();
+}
+
 void QtBackend::blocked(int window, bool blocked) {
   QtWindow* w = find(window);
   if (!w) return;
@@ -517,7 +546,7 @@ bool QtBackend::press(int window, int control) {
   return w && !screen_.isBlocked(window) && w->press(control);
 }
 
-bool QtBackend::type(int window, int control, std::string_view typed) {
+bool QtBackend::typeWithoutLeaving(int window, int control, std::string_view typed) {
   QtWindow* w = find(window);
   if (!w || screen_.isBlocked(window)) return false;
   auto* edit = qobject_cast<QLineEdit*>(w->widget(control));
@@ -529,8 +558,14 @@ bool QtBackend::type(int window, int control, std::string_view typed) {
     QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(ch));
     QApplication::sendEvent(edit, &press);
   }
+  return true;
+}
+
+bool QtBackend::type(int window, int control, std::string_view typed) {
+  if (!typeWithoutLeaving(window, control, typed)) return false;
   // Leaving the entry takes what it holds.
-  return w->edit(control, edit->text());
+  QtWindow* w = find(window);
+  return w && w->edit(control, qobject_cast<QLineEdit*>(w->widget(control))->text());
 }
 
 bool QtBackend::choose(int window, int control, int index) {

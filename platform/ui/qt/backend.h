@@ -66,6 +66,7 @@ class QtBackend : public Backend, private ScreenListener {
   bool edit(int window, int control, std::string_view typed) override;
   bool press(int window, int control) override;
   bool type(int window, int control, std::string_view typed) override;
+  bool typeWithoutLeaving(int window, int control, std::string_view typed) override;
   bool choose(int window, int control, int index) override;
   bool activate(int window, int control, int row) override;
   bool key(int window, int code, int focus) override;
@@ -93,6 +94,7 @@ class QtBackend : public Backend, private ScreenListener {
   void changed(const WindowSpec& w, const Change& c) override;
   void closed(int window) override;
   void blocked(int window, bool blocked) override;
+  void takeTyped(int window) override;
   void onGui(std::function<void()> f);
   void showWaitCursor();
   void show(QtWindow& w, const WindowSpec& spec);

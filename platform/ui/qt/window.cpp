@@ -92,20 +92,17 @@ QString withoutEndBlanks(QString text) {
   return text;
 }
 
-// The window itself: Esc and the close box become user actions on the model;
-// only the program closes a window.
-// What was typed and not yet accepted is accepted first, so that a form
-// asked to close knows what changed.
+// The window itself: Esc and the close box become user actions on the model
+// (which takes what was typed and not yet accepted first, so that a form
+// asked to close knows what changed); only the program closes a window.
 class WindowDialog : public QDialog {
  public:
-  WindowDialog(Screen& screen, int id, std::function<void()> commitTyped, QWidget* parent)
-      : QDialog(parent), screen_(screen), id_(id), commitTyped_(std::move(commitTyped)) {}
+  WindowDialog(Screen& screen, int id, QWidget* parent) : QDialog(parent), screen_(screen), id_(id) {}
   // A closed window's dialog only waits to be deleted, perhaps after the
   // window's own object: from then on it reaches nothing of that object.
   void dismiss() { dismissed_ = true; }
   void reject() override {
     if (dismissed_) return;
-    commitTyped_();
     screen_.key(id_, key::Esc);
   }
 
@@ -113,7 +110,6 @@ class WindowDialog : public QDialog {
   void closeEvent(QCloseEvent* e) override {
     if (dismissed_) return QDialog::closeEvent(e);
     e->ignore();
-    commitTyped_();
     screen_.closeBox(id_);
   }
   // A window of its own tells when another window takes the focus from it
@@ -132,7 +128,6 @@ class WindowDialog : public QDialog {
  private:
   Screen& screen_;
   int id_;
-  std::function<void()> commitTyped_;
   bool dismissed_ = false;
   bool active_ = false;
 };
@@ -699,8 +694,7 @@ double QtWindow::unitY() const { return content_ ? content_->fontMetrics().heigh
 
 void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* mdi) {
   bool child = mdi && spec.kind == WindowKind::Window;
-  auto* dialog = new WindowDialog(
-      screen_, id_, [this] { commitTyped(); }, child ? nullptr : parent);
+  auto* dialog = new WindowDialog(screen_, id_, child ? nullptr : parent);
   dialog->setProperty("uiWindow", id_);
   dialog->setWindowTitle(q(spec.title));
   dialog->setWindowIcon(programIcon(spec.icon));
@@ -1780,9 +1774,8 @@ bool QtWindow::blocked() const { return body_ ? !body_->isEnabled() : false; }
 
 // ---- user actions ----
 
-void QtWindow::commitTyped(int except) {
+void QtWindow::takeTyped() {
   for (auto& [id, widget] : widgets_) {
-    if (id == except) continue;
     if (qobject_cast<QLineEdit*>(widget.data()) || qobject_cast<QPlainTextEdit*>(widget.data()))
       commitEdit(id);
     else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget.data())) spin->interpretText();
@@ -1840,9 +1833,6 @@ bool QtWindow::press(int control) {
   }
   auto* b = qobject_cast<QAbstractButton*>(widget(control));
   if (!b || !b->isEnabled() || !b->isVisibleTo(content_) || blocked()) return false;
-  // A user's click takes the focus first, which accepts what was typed in
-  // an entry; a button pressed from a key or by the driver does the same.
-  commitTyped(control);
   result_ = false;
   b->click();
   return result_;

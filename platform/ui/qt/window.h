@@ -60,6 +60,10 @@ class QtWindow {
   bool click(int control, int x, int y, int button);
   bool hover(int control);
   bool resize(int control, int width, int height);
+  // What the entries, text boxes and spin boxes hold typed and not yet
+  // accepted goes to the model, as leaving each would: the user acts on the
+  // window (Screen::takeTyped).
+  void takeTyped();
 
   // Dialog units of this window's font, in pixels.
   double unitX() const;
@@ -102,8 +106,6 @@ class QtWindow {
   void showSelection(const ControlSpec& c);
   void showItems(const ControlSpec& c);
   bool commitEdit(int control);
-  // Accepts what was typed into every entry and spin box but `except`.
-  void commitTyped(int except = 0);
   void buildMenuItem(const ControlSpec& c);
   void changedMenuItem(const ControlSpec& c, const Change& ch);
   void setBuddies(const WindowSpec& spec);

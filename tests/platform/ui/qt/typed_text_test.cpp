@@ -1,72 +1,199 @@
 // What the user typed and has not yet left is the program's as soon as the
-// user acts on the window: Esc, the close box or a button, so that a form
-// asked to close knows what changed.
+// user acts on the window, whatever the act: a key the program takes (Enter
+// on the default button, a function key, a "[+]" command, the keypad's "*"
+// in the entry), a button, a menu item, a popup's item, the frame's toolbar
+// button, Esc or the close box. Each is done as Qt delivers it: keys and
+// clicks through QTest, to the widgets and the application's filters.
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <ostream>
 #include <string>
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
+#include "platform/runtime/settings_store.h"
 #include "platform/runtime/text.h"
+#include "platform/ui/events.h"
+#include "platform/ui/frame_driver.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/popup.h"
+#include "platform/ui/qt/frame.h"
+#include "platform/ui/toolbar_dispatcher.h"
 #include "platform/ui/window_controller.h"
 #include "tests/platform/ui/qt/qt_fixture.h"
+#include "tests/support/shared_value.h"
 
 namespace {
 
 using namespace ui;
 
+constexpr int kMultiply = key::Keypad | key::Asterisk;
+
 class QtTypedText : public QtUi {
  protected:
-  // A dialog with one entry whose "Нет" (Esc) and close box tell what the
-  // program saw in the entry.
-  int open() {
+  QLineEdit* entry(int win) { return backend->widget(win)->findChild<QLineEdit*>(); }
+};
+
+// An act of the user on the window "Ввод", whose entry has the focus.
+struct Act {
+  const char* name;
+  void (*act)(Driver& d, QWidget* window, QLineEdit* entry);
+  friend std::ostream& operator<<(std::ostream& os, const Act& a) { return os << a.name; }
+};
+
+// The widget of that class under `in` showing `text` or having it as its
+// tip (a button, the frame's toolbar button).
+template <class T>
+T* named(QWidget* in, const QString& text) {
+  for (T* w : in->findChildren<T*>())
+    if (w->text() == text || w->toolTip() == text) return w;
+  return nullptr;
+}
+
+class QtTypedTextActs : public QtTypedText, public ::testing::WithParamInterface<Act> {
+ protected:
+  QtTypedTextActs() : frame(std::make_unique<QtFrameBackend>(*backend)), frameDriver(*frame, *backend) {
+    AppSettingsStore().deleteKey("");
+    setFrameBackend(frame.get());
+  }
+  ~QtTypedTextActs() override {
+    if (frameThread && frameDriver.isOpen()) {
+      post(frameThread, event::CloseDown);
+      frameDriver.waitClosed();
+    }
+    ended(frameThread);
+    setFrameBackend(nullptr);
+    frame.reset();
+    deleteLeftWidgets();
+  }
+
+  // The frame with the Insert button it hands to the active child.
+  void startFrame() {
+    frameThread = startThread([](const ThreadParams&) {
+      FrameWindow f("Рамка", {.procedure = "QtTypedTextFrame"});
+      f.tool({.id = toolbar::Insert, .tip = "Добавить", .icon = "insert", .forwarded = true});
+      f.onCommand(toolbar::Insert, [](const Event& e) {
+        Event pressed;
+        pressed.code = event::Accepted;
+        pressed.control = e.control;
+        if (e.param) post(int(e.param), pressed);
+      });
+      f.run();
+    });
+    frameDriver.waitFrame();
+    ASSERT_TRUE(driver.waitUntil([&] { return frame->window() != nullptr; }));
+  }
+
+  // A child window of the frame with an entry holding "было", whose every
+  // action tells what the program saw in the entry then.
+  int startWindow() {
     thread_ = startThread([this](const ThreadParams&) {
-      WindowController w("Ввод", {.dialog = true});
-      w.entry(&text_, "s20", {.name = "?TEXT"});
+      std::string text = "было";
+      WindowController w("Ввод", {.procedure = "QtTypedText"});
+      w.setToolbar({toolbar::Insert});
+      w.entry(&text, "s20", {.name = "?TEXT"});
+      auto& take = w.button("Взять", {.name = "?TAKE"});
+      auto& ok = w.button("Да", {.name = "?OK", .isDefault = true});
       auto& no = w.button("Нет", {.name = "?CANCEL", .isCancel = true});
+      auto& item = w.menu("Действия").item("Взять из меню", {.name = "?ITEM"});
+      auto see = [&] { seen_ = text; };
+      for (Control* c : {&take, &ok, &item}) w.onAccepted(*c, see);
       w.onAccepted(no, [&] {
-        seen_ = text_;
+        see();
         w.close();
       });
       w.onCloseRequest([&] {
-        seen_ = text_;
+        see();
         return true;
+      });
+      for (int code : {key::F11, key::KeypadPlus, kMultiply}) w.onAlertKey(code, see);
+      w.onAlertKey(key::F12, [&] {
+        if (popup("Взять|Отменить") == 1) see();
+      });
+      w.onEvent(event::Accepted, [&](const Event& e) {
+        if (e.control == toolbar::Insert) see();
       });
       w.run();
     });
     return driver.waitWindow("Ввод");
   }
-  QLineEdit* entry(int win) { return backend->widget(win)->findChild<QLineEdit*>(); }
 
-  int thread_ = 0;
-  std::string text_ = "было";
-  std::string seen_;
+  std::unique_ptr<QtFrameBackend> frame;
+  FrameDriver frameDriver;
+  int frameThread = 0, thread_ = 0;
+  SharedValue<std::string> seen_;
 };
 
-TEST_F(QtTypedText, EscAndTheCloseBoxTakeWhatWasTypedFirst) {
-  for (bool esc : {true, false}) {
-    text_ = "было";
-    seen_.clear();
-    int win = open();
-    QLineEdit* e = nullptr;
-    ASSERT_TRUE(driver.waitUntil([&] { return (e = entry(win)) != nullptr; }));
-    e->setFocus();
-    e->setText("стало");  // typed, the entry not yet left
-    if (esc) {
-      QKeyEvent k(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-      QApplication::sendEvent(e, &k);
-    } else {
-      backend->widget(win)->window()->close();
-    }
-    ASSERT_TRUE(ended(thread_));
-    // Gone from the screen too, before the next round looks for "Ввод": the
-    // GUI removes it a moment after its thread has ended.
-    driver.waitClosed(win);
-    EXPECT_EQ(seen_, "стало") << (esc ? "Esc" : "close box");
-  }
+TEST_P(QtTypedTextActs, TheHandlerSeesWhatWasTypedAndNotLeft) {
+  startFrame();
+  const int win = startWindow();
+  QLineEdit* e = nullptr;
+  ASSERT_TRUE(driver.waitUntil([&] { return (e = entry(win)) != nullptr && e->isVisible(); }));
+  auto* sub = qobject_cast<QMdiSubWindow*>(backend->widget(win));
+  ASSERT_NE(sub, nullptr);
+  sub->mdiArea()->setActiveSubWindow(sub);
+  ASSERT_TRUE(driver.waitUntil([&] { return !frameDriver.button("Добавить").disabled; }));
+  e->setFocus();
+  pressKey(Qt::Key_A, Qt::ControlModifier);
+  typeKeys("стало");  // the entry not left
+  ASSERT_EQ(e->text(), "стало");
+  GetParam().act(driver, backend->widget(win), e);
+  EXPECT_TRUE(driver.waitUntil([&] { return !seen_.get().empty(); })) << "the handler did not run";
+  EXPECT_EQ(seen_.get(), "стало");
+  if (driver.isOpen(win)) driver.closeBox(win);
+  ASSERT_TRUE(ended(thread_));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Acts, QtTypedTextActs,
+    ::testing::Values(
+        Act{"Button", [](Driver&, QWidget* w, QLineEdit*) { QTest::mouseClick(named<QPushButton>(w, "Взять"), Qt::LeftButton); }},
+        Act{"EnterOnTheDefaultButton", [](Driver&, QWidget*, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); }},
+        Act{"MenuItem",
+            [](Driver&, QWidget* w, QLineEdit*) {
+              QAction* item = nullptr;
+              for (QAction* menu : w->findChild<QMenuBar*>()->actions())
+                for (QAction* a : menu->menu()->actions())
+                  if (a->text() == "Взять из меню") item = a;
+              ASSERT_NE(item, nullptr);
+              item->trigger();  // as a click on it does
+            }},
+        Act{"FunctionKey", [](Driver&, QWidget*, QLineEdit* e) { QTest::keyClick(e, Qt::Key_F11); }},
+        Act{"PlusCommand", [](Driver&, QWidget*, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Plus, Qt::KeypadModifier); }},
+        Act{"KeypadMultiplyInTheEntry",
+            [](Driver&, QWidget*, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Asterisk, Qt::KeypadModifier); }},
+        Act{"PopupMenuItem",
+            [](Driver& d, QWidget*, QLineEdit* e) {
+              QTest::keyClick(e, Qt::Key_F12);
+              d.waitMenu();
+              auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+              ASSERT_NE(menu, nullptr);
+              QTest::keyClick(menu, Qt::Key_Down);
+              QTest::keyClick(menu, Qt::Key_Return);
+            }},
+        Act{"ToolbarButton",
+            [](Driver&, QWidget*, QLineEdit*) {
+              QToolButton* insert = nullptr;
+              for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* b = named<QToolButton>(top, "Добавить")) insert = b;
+              ASSERT_NE(insert, nullptr);
+              QTest::mouseClick(insert, Qt::LeftButton);
+            }},
+        Act{"Esc", [](Driver&, QWidget*, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Escape); }},
+        Act{"CloseBox", [](Driver&, QWidget* w, QLineEdit*) { w->close(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The entry that has the focus when the window opens, or that the program
 // gives it later, comes with its text selected, as Tab brings it: what the
