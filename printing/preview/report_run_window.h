@@ -3,12 +3,13 @@
 // the report's records in timer-driven batches, and the hand-over of the
 // finished pages to the preview or the printer.
 //
-// A run that has laid out its first page and is still going after
-// half a second of running shows its preview at once with the pages laid
-// out so far, and lays out the rest behind it (ReportPreview, PageFeed):
-// a year's register is on screen in well under a second, where laying out
-// its thousands of pages takes seconds. A shorter run opens its preview
-// whole. Printing without the preview waits for every page.
+// A run still going after 300 ms of running (kPreviewAfter) shows its
+// preview as soon as it has a page, with the pages laid out so far, and
+// lays out the rest behind it (ReportPreview, PageFeed): a year's register
+// is on screen well within a second, where laying out its thousands of
+// pages takes seconds. A shorter run opens its preview whole, as a moment
+// is not worth a count that grows. Printing without the preview waits for
+// every page.
 //
 // A report with parameter controls of its own (added to this window after
 // construction) waits with the button reading "Создать" until the user
@@ -70,7 +71,7 @@ void WatchFinishedPages(FinishedPagesWatcher watcher);
 // How long a run runs (its pauses left out) before its preview shows the
 // pages laid out so far. Tests shorten it to see a short report laid out
 // behind its preview; the program keeps this one. Any thread.
-inline constexpr std::chrono::milliseconds kPreviewAfter{500};
+inline constexpr std::chrono::milliseconds kPreviewAfter{300};
 void SetPreviewAfter(std::chrono::milliseconds running = kPreviewAfter);
 
 class ReportRunWindow : public ui::WindowController, private PageFeed {

@@ -133,8 +133,8 @@ TEST_F(RunWindow, WaitsForCreateThenPausesResumesAndPreviews) {
   driver.waitText(win, "?PAUSE", "Пауза");
   int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
   EXPECT_FALSE(driver.isOpen(win));
+  driver.waitText(preview, "?STATUS2", "Лист 1 из 20");  // the last pages may come behind the preview
   EXPECT_EQ(r.read, 60);
-  EXPECT_EQ(driver.text(preview, "?STATUS2"), "Лист 1 из 20");
   EXPECT_EQ(driver.text(preview, "?STATUS3"), "Масштаб: 100%");
   driver.press(preview, "?EXIT");
   ASSERT_TRUE(ended(thread));
@@ -161,6 +161,7 @@ TEST_F(RunWindow, TheParametersStandStillFromCreateOn) {
   if (!driver.control(win, "?FLAG").disabled) driver.press(win, "?FLAG");
   driver.press(win, "?PAUSE");
   int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
+  driver.waitText(preview, "?STATUS2", "Лист 1 из 20");
   driver.press(preview, "?EXIT");
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(r.flags, std::vector<Byte>(60, 0));
