@@ -732,12 +732,7 @@ RunFigures runReference(const fs::path& folder, const Register& r) {
   return inChild<RunFigures>([&] {
     // The program's tables for what a reference reckons in their buffers
     // (a price formula reads the goods buffer), none of them opened here.
-    fs::current_path(folder);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-    InstallThreadDictionary();
-    PassThreadOne();
-    InitDictionary();
+    enterWorld(folder);
     RawConnection db;
     db.open();
     RunFigures f;

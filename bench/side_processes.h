@@ -97,16 +97,21 @@ T inChild(const std::function<T()>& work) {
   return f;
 }
 
-// The program's side as a program's thread has it: the folder current, the
-// settings of the run's own, thread one passed, the settings variant loaded
-// and the tables the registers read opened.
-inline void enterAsProgram(const fs::path& folder) {
+// A side's process in the world of `folder`: the folder current, the
+// settings of the run's own, thread one passed, the dictionary made.
+inline void enterWorld(const fs::path& folder) {
   fs::current_path(folder);
   setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
   setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
   InstallThreadDictionary();
   PassThreadOne();
   InitDictionary();
+}
+
+// The program's side as a program's thread has it: the world entered, the
+// settings variant loaded and the tables the registers read opened.
+inline void enterAsProgram(const fs::path& folder) {
+  enterWorld(folder);
   LoadSetUp();
   for (TableObject* t :
        std::initializer_list<TableObject*>{&Bank(), &Kass(), &Shet(), &Clients(), &Clients2(), &Liza(),

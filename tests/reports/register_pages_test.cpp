@@ -92,6 +92,9 @@ class RegisterPages : public GoodsReportTest {
     addPriceKind("Розничная цена для покупателей из других регионов", "P*1.3");
     addPriceKind("Оптовая", "P*1.1");
   }
+  // The same with every document eight times over: every register of the
+  // menu but money by day runs onto a second page.
+  void addStressDataOverPages();
 
   // Starts `report` as its menu or list does, over `start` … `end` when it
   // asks for a period, presses "Создать" when its progress window waits
@@ -238,11 +241,7 @@ void copyOver(Table<R>& table, int times) {
     }
 }
 
-// The registers run over pages: every page after the first repeats the
-// table's heading (or its column numbers) over the rows that go on there,
-// the totals stand under the last rows, and the grid closes under the
-// heading; money by day has a row a day and stays on its page.
-TEST_F(RegisterPages, EveryRegisterOfTheMenuGoesOnOverPagesUnderItsHeading) {
+void RegisterPages::addStressDataOverPages() {
   addStressData();
   onThread([&] {
     copyOver(Shet(), 7);
@@ -250,6 +249,14 @@ TEST_F(RegisterPages, EveryRegisterOfTheMenuGoesOnOverPagesUnderItsHeading) {
     copyOver(Bank(), 7);
     copyOver(Plat(), 7);
   });
+}
+
+// The registers run over pages: every page after the first repeats the
+// table's heading (or its column numbers) over the rows that go on there,
+// the totals stand under the last rows, and the grid closes under the
+// heading; money by day has a row a day and stays on its page.
+TEST_F(RegisterPages, EveryRegisterOfTheMenuGoesOnOverPagesUnderItsHeading) {
+  addStressDataOverPages();
   for (const Case& c : menuRegisters()) {
     if (std::string(c.name) == "money by day") continue;
     SCOPED_TRACE(c.name);
@@ -263,13 +270,7 @@ TEST_F(RegisterPages, EveryRegisterOfTheMenuGoesOnOverPagesUnderItsHeading) {
 // first page, has the very pages of the one laid out before its preview
 // opens: the same display lists.
 TEST_F(RegisterPages, ARegisterLaidOutBehindItsPreviewHasThePagesLaidOutBeforeIt) {
-  addStressData();
-  onThread([&] {
-    copyOver(Shet(), 7);
-    copyOver(Kass(), 7);
-    copyOver(Bank(), 7);
-    copyOver(Plat(), 7);
-  });
+  addStressDataOverPages();
   std::vector<Case> registers;
   std::vector<std::vector<report::Page>> before;
   for (const Case& c : menuRegisters()) {

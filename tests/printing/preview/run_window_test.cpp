@@ -423,9 +423,10 @@ class Behind : public HeadlessReport {
     *go = true;  // a failed test's run may end
     SetPreviewAfter();
   }
-  // Starts `r` held after its first page; its preview, checked to open
-  // there.
-  int open(TestReport& r, int& thread) {
+  // Starts `r` of `records` rows held after its first page; its preview,
+  // checked to open there.
+  int open(TestReport& r, int records, int& thread) {
+    r.records = records;
     r.holdFrom = 5;
     r.go = go;
     r.perRecord = 10ms;
@@ -450,9 +451,8 @@ class Behind : public HeadlessReport {
 
 TEST_F(Behind, TheFirstPageShowsAtOnceAndThePagesThatComeAreCounted) {
   TestReport r;
-  r.records = 30;
   int thread = 0;
-  const int preview = open(r, thread);
+  const int preview = open(r, 30, thread);
   for (const char* name : {"?NEXT", "?JUMP", "?CURRENTPAGE"})
     EXPECT_FALSE(driver.control(preview, name).disabled) << name << ": more pages come";
   EXPECT_TRUE(driver.control(preview, "?PREVIOUS").disabled);
@@ -491,9 +491,8 @@ TEST_F(Behind, PagingToAPageNotLaidOutYetWaitsForIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestReport r;
-    r.records = 30;
     int thread = 0;
-    const int preview = open(r, thread);
+    const int preview = open(r, 30, thread);
     c.page(driver, preview);
     *go = true;
     ASSERT_TRUE(driver.waitUntil([&] { return driver.text(preview, "?STATUS2").rfind(c.shown, 0) == 0; }))
@@ -505,9 +504,8 @@ TEST_F(Behind, PagingToAPageNotLaidOutYetWaitsForIt) {
 
 TEST_F(Behind, TheJumpDialogGoesToAPageNotLaidOutYet) {
   TestReport r;
-  r.records = 30;
   int thread = 0;
-  const int preview = open(r, thread);
+  const int preview = open(r, 30, thread);
   driver.press(preview, "?JUMP");
   *go = true;
   const int jump = driver.waitWindow("Переход на страницу отчёта");
@@ -545,10 +543,9 @@ TEST_F(Behind, PrintingWaitsForTheLastPage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestReport r;
-    r.records = 18;
     r.copies = c.copies;
     int thread = 0;
-    const int preview = open(r, thread);
+    const int preview = open(r, 18, thread);
     std::filesystem::remove(r.pdf);
     c.act(driver, preview);
     *go = true;
@@ -562,10 +559,9 @@ TEST_F(Behind, PrintingWaitsForTheLastPage) {
 
 TEST_F(Behind, SavingWaitsForTheLastPage) {
   TestReport r;
-  r.records = 18;
   r.saving = true;
   int thread = 0;
-  const int preview = open(r, thread);
+  const int preview = open(r, 18, thread);
   driver.press(preview, "?SAVEAS");
   *go = true;
   const std::string saved = (dir / "saved.pdf").string();
@@ -595,9 +591,8 @@ TEST_F(Behind, ClosingThePreviewEndsTheLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestReport r;
-    r.records = 3000;
     int thread = 0;
-    const int preview = open(r, thread);
+    const int preview = open(r, 3000, thread);
     EXPECT_EQ(pageFiles(), filesBefore + 1);
     c.close(driver, preview);
     *go = true;
@@ -614,10 +609,9 @@ TEST_F(Behind, ClosingThePreviewEndsTheLayout) {
 
 TEST_F(Behind, AReadThatFailsBehindThePreviewPrintsNothing) {
   TestReport r;
-  r.records = 30;
   r.failAfter = 12;
   int thread = 0;
-  const int preview = open(r, thread);
+  const int preview = open(r, 30, thread);
   driver.key(preview, key::F2);  // waits for pages that never come
   *go = true;
   const int box = driver.waitMessage("Ошибка");
