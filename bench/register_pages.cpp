@@ -417,14 +417,16 @@ void PaintPaymentState(RawConnection& db, Pages& out, Moments& moments) {
     int c = 7;
     for (int64_t v : {s.total, s.cash, s.bank, s.paid})
       pages.text(cellBold, columnX(c) + 20, 30, kColumns[c] - 40, line, Qt::AlignRight, amount(v)), ++c;
-    pages.text(cellBold, columnX(11) + 20, 30, kColumns[11] - 40, line, Qt::AlignRight, share(s.paid, s.total));
+    pages.text(cellBold, columnX(11) + 20, 30, kColumns[11] - 40, line, Qt::AlignRight,
+               share(s.paid, s.total));
     pages.text(cellBold, columnX(12) + 20, 30, kColumns[12] - 40, line, Qt::AlignRight, amount(s.debt));
     pages.y += 300;
   };
 
   pages.open();
-  pages.text(titleFont, 0, 0, width, 300, Qt::AlignHCenter,
-             QStringLiteral("Расчеты по оплате расходных документов склада за период c 01.01.2006 по 31.12.2006"));
+  pages.text(
+      titleFont, 0, 0, width, 300, Qt::AlignHCenter,
+      QStringLiteral("Расчеты по оплате расходных документов склада за период c 01.01.2006 по 31.12.2006"));
   pages.text(bold, 0, 420, 1500, 190, Qt::AlignLeft, QStringLiteral("Вид деятельности:"));
   pages.text(font(8), 1550, 420, 6000, 190, Qt::AlignLeft, QStringLiteral("Все"));
   tableHead(headTop);
@@ -447,16 +449,30 @@ void PaintPaymentState(RawConnection& db, Pages& out, Moments& moments) {
     }
     ++rows;
     fits(rowHeight);
-    const Sums s{.total = q.i(2), .cash = q.i(4), .bank = q.i(5), .paid = q.i(4) + q.i(5),
+    const Sums s{.total = q.i(2),
+                 .cash = q.i(4),
+                 .bank = q.i(5),
+                 .paid = q.i(4) + q.i(5),
                  .debt = q.i(2) - q.i(4) - q.i(5)};
     group.add(s);
     pages.text(cell, 20, 20, 360, line, Qt::AlignHCenter, QString::number(rows));
-    const QString texts[] = {number(q.i(6)), day(q.i(7)),    number(q.i(8)), day(q.i(9)),
-                             number(q.i(10)), day(q.i(11)),  amount(s.total), amount(s.cash),
-                             amount(s.bank), amount(s.paid), share(s.paid, s.total), amount(s.debt),
+    const QString texts[] = {number(q.i(6)),
+                             day(q.i(7)),
+                             number(q.i(8)),
+                             day(q.i(9)),
+                             number(q.i(10)),
+                             day(q.i(11)),
+                             amount(s.total),
+                             amount(s.cash),
+                             amount(s.bank),
+                             amount(s.paid),
+                             share(s.paid, s.total),
+                             amount(s.debt),
                              QString::fromStdString(q.shown(3))};
     for (int c = 1; c <= 13; ++c) {
-      const int align = c == 13 ? Qt::AlignLeft : c == 2 || c == 4 || c == 6 ? Qt::AlignHCenter : Qt::AlignRight;
+      const int align = c == 13                      ? Qt::AlignLeft
+                        : c == 2 || c == 4 || c == 6 ? Qt::AlignHCenter
+                                                     : Qt::AlignRight;
       pages.text(cell, columnX(c) + 20, 20, kColumns[c] - 40, line, align, texts[c - 1]);
     }
     for (int c = 0; c <= 14; ++c) pages.line(columnX(c), 0, columnX(c), rowHeight);
@@ -597,7 +613,8 @@ int runSide(const fs::path& world, const std::string& side, const std::string& n
 int main(int argc, char** argv) {
   const Options o = readOptions(argc, argv, {100'000, 300'000});
   if (!o.side.empty()) return runSide(o.world, o.side, o.only);
-  const fs::path base = gBase = fs::temp_directory_path() / ("bench-register-pages-" + std::to_string(getpid()));
+  const fs::path base = gBase =
+      fs::temp_directory_path() / ("bench-register-pages-" + std::to_string(getpid()));
   // Qt's runtime folder, for every process of the run.
   fs::create_directories(base / "runtime");
   fs::permissions(base / "runtime", fs::perms::owner_all);
@@ -609,8 +626,9 @@ int main(int argc, char** argv) {
       "rows alone; cpu: the least processor time of the side's runs; cpu_r the program's over the\n"
       "painter's; peak: the greatest resident memory of the side's processes.%s\n\n",
       gRounds, gRuns, o.count ? "\nMi_: millions of instructions of a timed run, counted by callgrind." : "");
-  std::printf("%-13s %7s %9s | %9s %9s %9s %6s %6s | %9s %9s %9s %6s %6s | %6s", "register", "size", "sql",
-              "p_first", "p_last", "p_cpu", "pages", "peak", "first", "last", "cpu", "pages", "peak", "cpu_r");
+  std::printf("%-13s %7s %9s %6s | %9s %9s %9s %6s %6s | %9s %9s %9s %6s %6s | %6s", "register", "size",
+              "sql", "peak", "p_first", "p_last", "p_cpu", "pages", "peak", "first", "last", "cpu", "pages",
+              "peak", "cpu_r");
   if (o.count) std::printf(" %8s %8s %8s %6s", "Mi_sql", "Mi_paint", "Mi_prog", "ins_r");
   std::printf("\n");
   for (int size : o.sizes) {
@@ -619,12 +637,12 @@ int main(int argc, char** argv) {
     for (const Register& r : kRegisters) {
       if (!o.filter.empty() && std::string(r.name).find(o.filter) == std::string::npos) continue;
       Side program, painter, sql;
-      inTurns<PageFigures, Side>({[&] { return runProgram(folder, r); },
-                                  [&] { return runReference(folder, r, true); },
-                                  [&] { return runReference(folder, r, false); }},
-                                 {&program, &painter, &sql});
-      std::printf("%-13s %7d %9s | %9s %9s %9s %6d %6.0f | %9s %9s %9s %6d %6.0f | %6.2f", r.name, size,
-                  time(median(sql.last)).c_str(), time(median(painter.first)).c_str(),
+      inTurns<PageFigures, Side>(
+          {[&] { return runProgram(folder, r); }, [&] { return runReference(folder, r, true); },
+           [&] { return runReference(folder, r, false); }},
+          {&program, &painter, &sql});
+      std::printf("%-13s %7d %9s %6.0f | %9s %9s %9s %6d %6.0f | %9s %9s %9s %6d %6.0f | %6.2f", r.name, size,
+                  time(median(sql.last)).c_str(), sql.peakMb, time(median(painter.first)).c_str(),
                   time(median(painter.last)).c_str(), time(least(painter.cpu)).c_str(), painter.pages,
                   painter.peakMb, time(median(program.first)).c_str(), time(median(program.last)).c_str(),
                   time(least(program.cpu)).c_str(), program.pages, program.peakMb,

@@ -803,9 +803,10 @@ int runOnServer(const std::vector<int>& sizes, const std::string& filter) {
     for (const Register& r : kRegisters) {
       if (!r.server || (!filter.empty() && std::string(r.name).find(filter) == std::string::npos)) continue;
       Side server, reference, file;
-      inTurns<RunFigures, Side>({[&] { return runProgram(folder / "server", r, &address); },
-               [&] { return runServerReference(folder, address, r); }, [&] { return runProgram(folder, r); }},
-              {&server, &reference, &file});
+      inTurns<RunFigures, Side>(
+          {[&] { return runProgram(folder / "server", r, &address); },
+           [&] { return runServerReference(folder, address, r); }, [&] { return runProgram(folder, r); }},
+          {&server, &reference, &file});
       if (!server.steady || !reference.steady || !file.steady || !(server.digest == reference.digest) ||
           !(file.digest == reference.digest)) {
         std::fprintf(stderr, "%s/%d: the sides differ: server %ld rows, file %ld rows, reference %ld rows\n",
@@ -869,8 +870,9 @@ int main(int argc, char** argv) {
     for (const Register& r : kRegisters) {
       if (!filter.empty() && std::string(r.name).find(filter) == std::string::npos) continue;
       Row row{r.name, size, {}, {}};
-      inTurns<RunFigures, Side>({[&] { return runProgram(folder, r); }, [&] { return runReference(folder, r); }},
-              {&row.program, &row.reference});
+      inTurns<RunFigures, Side>(
+          {[&] { return runProgram(folder, r); }, [&] { return runReference(folder, r); }},
+          {&row.program, &row.reference});
       if (!row.program.steady || !row.reference.steady || !(row.program.digest == row.reference.digest)) {
         const Digest &a = row.program.digest, &b = row.reference.digest;
         std::fprintf(

@@ -236,7 +236,9 @@ std::string ReportLayout::valueText(int id) const {
   }
 }
 
-std::string ReportLayout::shown(int id, const Decimal& value) const { return formatOf(control(id)).format.text(value); }
+std::string ReportLayout::shown(int id, const Decimal& value) const {
+  return formatOf(control(id)).format.text(value);
+}
 
 bool ReportLayout::numberPicture(int id) const {
   const Control& c = control(id);

@@ -127,7 +127,8 @@ class Measure {
       }
     add_ = true;
     for (std::string_view probe : {"1234567890", "-1 234 567.89", "31.12.2006", "(0.10) 11:11 1/2 100%"})
-      if (figures(probe) != metrics_.horizontalAdvance(QString::fromLatin1(probe.data(), qsizetype(probe.size()))))
+      if (figures(probe) !=
+          metrics_.horizontalAdvance(QString::fromLatin1(probe.data(), qsizetype(probe.size()))))
         add_ = false;
     return add_;
   }

@@ -262,8 +262,9 @@ void ReportPreview::Window::run() {
     whenAllLaidOut([&] { AskReportExport({p_.pages_, p_.landscape}, p_.currentPage_, DocumentKind::Word); });
   };
   auto toWriter = [&] {
-    whenAllLaidOut(
-        [&] { AskReportExport({p_.pages_, p_.landscape}, p_.currentPage_, DocumentKind::Writer); });
+    whenAllLaidOut([&] {
+      AskReportExport({p_.pages_, p_.landscape}, p_.currentPage_, DocumentKind::Writer);
+    });
   };
   auto closeWithout = [&] {
     p_.printOk_ = false;
@@ -558,8 +559,8 @@ void ReportPreview::Window::layoutChanged(bool acrossChanged) {
   p_.pagesAcross_ = std::clamp(int(acrossValue_), 1, 10);
   p_.pagesDown_ = std::clamp(int(downValue_), 1, 10);
   bool decreased = false;
-  while (!feeding() && p_.firstPage_ + p_.pagesAcross_ * p_.pagesDown_ - 1 > count() &&
-         p_.pagesAcross_ > 1 && p_.pagesDown_ > 1) {
+  while (!feeding() && p_.firstPage_ + p_.pagesAcross_ * p_.pagesDown_ - 1 > count() && p_.pagesAcross_ > 1 &&
+         p_.pagesDown_ > 1) {
     (acrossChanged ? p_.pagesAcross_ : p_.pagesDown_) -= 1;
     decreased = true;
   }

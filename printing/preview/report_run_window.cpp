@@ -209,7 +209,8 @@ void ReportRunWindow::batch() {
 // A page that cannot be spooled (a full disk) ends the run, told plainly.
 void ReportRunWindow::tellNoRoom(const std::exception& e) const {
   qCWarning(logReport, "report %s: %s", options_.procedure.c_str(), e.what());
-  ui::message(" Не удалось создать отчет: нет места для его листов !", "Ошибка", ui::MessageIcon::Exclamation);
+  ui::message(" Не удалось создать отчет: нет места для его листов !", "Ошибка",
+              ui::MessageIcon::Exclamation);
 }
 
 ReportRunWindow::Walked ReportRunWindow::walk(std::chrono::steady_clock::time_point until,

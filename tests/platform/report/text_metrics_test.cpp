@@ -25,9 +25,9 @@ Mil shapedWidth(const Font& f, const std::string& text) {
 // dates of registers, and every pair of those characters in a few thousand
 // texts made of them at random, alone and after a few heads.
 std::vector<std::string> figureTexts() {
-  std::vector<std::string> texts = {"0",         "1",          "11",          "1 234 567.89", "-0.01",
-                                    "31.12.2006", "01/02/2007", "12:30:45",    "(100.00%)",    "-",
-                                    " ",         "1 111 111",  "9 999 999.99", "7/7",          "10,5"};
+  std::vector<std::string> texts = {"0",          "1",          "11",           "1 234 567.89", "-0.01",
+                                    "31.12.2006", "01/02/2007", "12:30:45",     "(100.00%)",    "-",
+                                    " ",          "1 111 111",  "9 999 999.99", "7/7",          "10,5"};
   const std::string chars = "0123456789 .,-/:%()";
   uint64_t seed = 88172645463325252ull;
   for (int i = 0; i < 3000; ++i) {
@@ -39,8 +39,8 @@ std::vector<std::string> figureTexts() {
     }
     texts.push_back(t);
   }
-  const std::vector<std::string> heads = {"Прих.орд. ", "Расх.орд. ", "№ ", "Лист ", "Итого:  ", "AV Ты ",
-                                          "ffi fl "};
+  const std::vector<std::string> heads = {"Прих.орд. ", "Расх.орд. ", "№ ",     "Лист ",
+                                          "Итого:  ",   "AV Ты ",     "ffi fl "};
   const size_t figures = texts.size();
   for (size_t i = 0; i < figures; i += 3) {
     const std::string& tail = texts[i];
@@ -51,14 +51,19 @@ std::vector<std::string> figureTexts() {
 
 TEST_F(ReportTest, FiguresMeasureAsWideAsQtShapesThemInTheReportFonts) {
   const std::vector<Font> fonts = {
-      {.name = "Times New Roman", .size = 6},         {.name = "Times New Roman", .size = 7},
-      {.name = "Times New Roman", .size = 8},         {.name = "Times New Roman", .size = 8, .bold = true},
-      {.name = "Times New Roman", .size = 12, .bold = true}, {.name = "MS Sans Serif", .size = 7},
-      {.name = "Arial", .size = 9, .italic = true},   {.name = "Courier New", .size = 10},
+      {.name = "Times New Roman", .size = 6},
+      {.name = "Times New Roman", .size = 7},
+      {.name = "Times New Roman", .size = 8},
+      {.name = "Times New Roman", .size = 8, .bold = true},
+      {.name = "Times New Roman", .size = 12, .bold = true},
+      {.name = "MS Sans Serif", .size = 7},
+      {.name = "Arial", .size = 9, .italic = true},
+      {.name = "Courier New", .size = 10},
   };
   const std::vector<std::string> texts = figureTexts();
   for (const Font& f : fonts) {
-    SCOPED_TRACE(f.name + " " + std::to_string(f.size) + (f.bold ? " bold" : "") + (f.italic ? " italic" : ""));
+    SCOPED_TRACE(f.name + " " + std::to_string(f.size) + (f.bold ? " bold" : "") +
+                 (f.italic ? " italic" : ""));
     int differ = 0;
     for (const std::string& t : texts)
       if (textWidth(f, t) != shapedWidth(f, t) && ++differ <= 5)

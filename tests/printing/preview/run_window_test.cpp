@@ -524,14 +524,21 @@ TEST_F(Behind, PrintingWaitsForTheLastPage) {
     int copies;
     std::function<void(ui::Driver&, int preview)> act;
     std::vector<int> printed;
-    bool wholeRead;                                        // every record read
+    bool wholeRead;                              // every record read
     std::function<void(ui::Driver&)> then = {};  // once the pages are let go
   };
   const Case cases[] = {
       {"print", 1, [](ui::Driver& d, int p) { d.key(p, key::F2); }, {1, 2, 3, 4, 5, 6}, true},
-      {"print copies", 2, [](ui::Driver& d, int p) { d.key(p, key::F2); },
-       {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6}, true},
-      {"pages to print", 2, [](ui::Driver& d, int p) { d.press(p, "?PAGESTOPRINT"); }, {5, 6, 1, 2}, true,
+      {"print copies",
+       2,
+       [](ui::Driver& d, int p) { d.key(p, key::F2); },
+       {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6},
+       true},
+      {"pages to print",
+       2,
+       [](ui::Driver& d, int p) { d.press(p, "?PAGESTOPRINT"); },
+       {5, 6, 1, 2},
+       true,
        [](ui::Driver& d) {
          const int dialog = d.waitWindow("Страницы для печати");
          EXPECT_EQ(d.value(dialog, "?PAGESTOPRINT"), "1-12");
@@ -582,7 +589,8 @@ TEST_F(Behind, ClosingThePreviewEndsTheLayout) {
   const Case cases[] = {
       {"exit", [](ui::Driver& d, int p) { d.press(p, "?EXIT"); }},
       {"close box", [](ui::Driver& d, int p) { d.closeBox(p); }},
-      {"close-down", [](ui::Driver&, int) {
+      {"close-down",
+       [](ui::Driver&, int) {
          ui::setClosingFlagQuery([] { return true; });
          ui::closeDownAllWindows();
        }},
