@@ -283,7 +283,7 @@ Digest PaymentStateProgram(const Period& p) {
   PaymentState state(p.start, p.end);
   if (!state.prepare() || !state.source().open()) std::abort();
   Digest d;
-  const WorkFileRecord& w = WorkFile().rec;
+  const PaymentStateLineRecord& w = state.line();
   while (state.source().next()) {
     state.row();
     ++d.rows;
