@@ -195,8 +195,10 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal&
       for (TableFile* f : files) f->dropAdds();
     }
   } forget{files};
+  // Emptied, each table is filled with its keys that allow duplicates made
+  // once from its rows at the end.
   for (TableFile* f : files)
-    if (f->empty() != Status::Ok) return Outcome::Failed;
+    if (f->empty() != Status::Ok || f->dropDuplicateKeys() != Status::Ok) return Outcome::Failed;
   long long taken = 0;
   Long auton = 0;
   std::array<long long, 256> ordinals{};   // records of each type so far
@@ -235,6 +237,8 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal&
     if (restored(t, o))
       if (const Status s = TableOf(*t.table).file().flushAdds(); s != Status::Ok) return failed(t, s);
   if (taken == 0) return Outcome::NoData;
+  for (TableFile* f : files)
+    if (f->remakeKeys() != Status::Ok) return Outcome::Failed;
   // A server would otherwise plan the first reads after a restore (a move of
   // the file there above all) as for the tables it held before.
   for (TableFile* f : files)

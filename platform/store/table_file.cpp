@@ -1717,6 +1717,32 @@ Status TableFile::empty() {
   return Status::Ok;
 }
 
+Status TableFile::dropDuplicateKeys() {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->onServer()) return Status::Ok;
+  if (db_->readOnly()) return fail(Status::ReadOnly);
+  dropBatch();
+  for (size_t k = 0; k < desc_.keys.size(); ++k)
+    if (desc_.keys[k].kind == KeyKind::Duplicates &&
+        db_->exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k])) != kSqlOk)
+      return failSqlite(db_->errorCode());
+  return Status::Ok;
+}
+
+Status TableFile::remakeKeys() {
+  if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (db_->onServer()) return Status::Ok;
+  dropBatch();
+  for (size_t k = 0; k < desc_.keys.size(); ++k)
+    if (desc_.keys[k].kind == KeyKind::Duplicates) {
+      // IF NOT EXISTS: a key kept (never dropped) stays as it is.
+      std::string create = sql_->createIndex[k];
+      create.insert(std::string_view("CREATE INDEX ").size(), "IF NOT EXISTS ");
+      if (db_->exec(create) != kSqlOk) return failSqlite(db_->errorCode());
+    }
+  return Status::Ok;
+}
+
 Status TableFile::eraseId(int64_t id) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);

@@ -252,6 +252,15 @@ class TableFile : private Database::QueuedWrites {
   int failedAdd() const { return failedAdd_; }
   // Forgets the queued records: a caller that gives up its transaction.
   void dropAdds();
+  // A fill of an emptied table with many records inside the caller's write
+  // transaction (a restore), on the file: the keys that allow duplicates
+  // are taken away, and remakeKeys() builds each again from the records in
+  // one sort, where every record added put itself into each of them (half
+  // of a restore's writing). Unique keys stay, so that a repeated value is
+  // still refused at its record. The transaction undone brings them back
+  // as they were. On a server both do nothing.
+  Status dropDuplicateKeys();
+  Status remakeKeys();
   // Deletes the record at a file position, leaving the buffer alone.
   Status eraseId(int64_t id);
   // The highest value of component `component` (0-based) of `key` among the
