@@ -73,9 +73,6 @@
 #include "core/work_files.h"
 #include "platform/runtime/codepage.h"
 #include "directories/goods_filter.h"
-#include "directories/price_calc.h"
-#include "directories/rates.h"
-#include "documents/rules/quantity_text.h"
 #include "platform/store/order_key.h"
 #include "platform/store/pg_connection.h"
 #include "platform/store/table_sql.h"
@@ -223,7 +220,7 @@ Digest PaymentStateProgram(const Period& p) {
   PaymentState state(p.start, p.end);
   if (!state.prepare() || !state.source().open()) std::abort();
   Digest d;
-  const WorkFileRecord& w = WorkFile().rec;
+  const PaymentStateLineRecord& w = state.line();
   while (state.source().next()) {
     state.row();
     ++d.rows;
@@ -569,64 +566,113 @@ Digest DocumentSearchReferenceRows(RawConnection& db) {
   return d;
 }
 
-// The stock balance of every goods item in name order, with its unit,
-// kind, attribute, maker and warranty, each row's quantities, prices and
-// values worked out by a price formula.
+// The stock balance of every goods item in name order, each row's stock and
+// reserve as shown, its unit, its prices and values in roubles and in
+// conventional units: at the goods card's stock prices (valuation 1) or at
+// the price kind's sale price by its formula (valuation 2).
 const char* const kFormula = "Choose(Int(P) = 0 , P * 1.1 , Round( P * 1.07 , 0.1))";
 const GoodsSelection kEveryItem{.tab = 1, .formula = kFormula};
 
+// A row of the stock balance as a reference gives it: both values summed in
+// kopecks, the rest of what the row shows hashed.
+void AddBalanceRow(Digest& d, const std::string& name, const std::string& stock, const std::string& reserve,
+                   const std::string& unit, const Decimal& price, const Decimal& priceUe, const Decimal& sum,
+                   const Decimal& sumUe) {
+  ++d.rows;
+  d.a += kopecks(sum);
+  d.b += kopecks(sumUe);
+  d.add(name);
+  d.add(stock);
+  d.add(reserve);
+  d.add(unit);
+  d.add(uint64_t(price.withScale(4).units()));
+  d.add(uint64_t(priceUe.withScale(4).units()));
+}
+
+template <Byte valuation>
 Digest StockBalanceProgram(const Period&) {
   GoodsReportTables tables;
   LoadSetUp();
   StockBalance balance(BuildPar1(kEveryItem, kPar1Long), BuildPar2(kEveryItem));
+  balance.valuation = valuation;
   if (!balance.prepare() || !balance.source().open()) std::abort();
   Digest d;
-  const TovarRecord& t = Tovar().rec;
   while (balance.source().next()) {
     balance.compute();
-    const std::string kolvo = FormatKolvo(1, t.KOLVO);
-    const KindPrice p = CalcPriceVid(kFormula, true);
-    const Decimal stock = t.KOLVO;
-    ++d.rows;
-    d.a += stock.sign() > 0 ? kopecks((p.price * stock).rounded(2)) : 0;
-    d.add(t.NAME.str());
-    d.add(kolvo);
-    d.add(Ediniza().rec.NAME.str());
+    AddBalanceRow(d, Tovar().rec.NAME.str(), balance.stock(), balance.reserve(), Ediniza().rec.NAME.str(),
+                  balance.price(), balance.priceUe(), balance.value(), balance.valueUe());
   }
   balance.source().close();
   return d;
 }
 
+// A quantity of `places` decimals as the register shows it: "Нет" for 0,
+// else its figures grouped by threes with a blank, a point before the
+// decimals.
+std::string QuantityShown(int64_t units, int places) {
+  if (units == 0) return "Нет";
+  const uint64_t magnitude = units < 0 ? uint64_t(-units) : uint64_t(units);
+  uint64_t scale = 1;
+  for (int i = 0; i < places; ++i) scale *= 10;
+  std::string whole = std::to_string(magnitude / scale), grouped;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ' ';
+    grouped += whole[i];
+  }
+  if (places > 0) {
+    std::string fraction = std::to_string(magnitude % scale);
+    grouped += "." + std::string(size_t(places) - fraction.size(), '0') + fraction;
+  }
+  return (units < 0 ? "-" : "") + grouped;
+}
+
+// The same register written by hand: the nine columns it needs in one
+// statement, the prices, the formula and the values worked out inline.
+template <Byte valuation>
 Digest StockBalanceReference(RawConnection& db, const Period& p) {
-  GoodsReportTables tables;  // the rate and the settings the prices take
-  LoadSetUp();
-  GetCursUE(kCursTextChars);
-  const auto tovar = tableSql(TovarTable);
-  std::string goods;
-  for (const std::string& c : tovar->columnNames) goods += (goods.empty() ? "t." : ",t.") + c;
+  // The settings' precisions and the current rate, corrected by its percent.
+  Query settings(db, "SELECT SETPRICE,SETKOLVO FROM SetUp WHERE CURRENTX=1 ORDER BY _id LIMIT 1", p);
+  const bool haveSettings = settings.next();
+  const int64_t setPrice = haveSettings ? settings.i(0) : 0, setKolvo = haveSettings ? settings.i(1) : 0;
+  const int places = setPrice == 1 ? 2 : setPrice == 2 ? 3 : 4;
+  const int quantityPlaces = setKolvo == 1 ? 0 : setKolvo == 2 ? 1 : setKolvo == 3 ? 2 : 3;
+  Query current(db, "SELECT KURS_UE,PROC_UE FROM Cuue WHERE CURRENTX=1", p);
+  Decimal rate(0);
+  if (current.next()) {
+    const Decimal kurs = Decimal::fromUnits(current.i(0), 2), percent = Decimal::fromUnits(current.i(1), 2);
+    rate = kurs + Decimal::divide(kurs * percent, 100, 6);
+  }
+  const auto inUnits = [&](const Decimal& roubles) {
+    return rate.isZero() ? Decimal::fromUnits(0, 4) : Decimal::divide(roubles, rate, 4);
+  };
   Query q(db,
-          "SELECT " + goods + ",e.NAME,k.NAME,a.NAME,m.NAME,g.NAME FROM Tovar t" +
-              join(EdinizaTable, "e", "NUMBER", "t.ED") + join(TVidTable, "k", "NUMBER", "t.TVID") +
-              join(ScladTable, "a", "NUMBER", "t.SCLAD") + join(MadeTable, "m", "NUMBER", "t.MADE") +
-              join(GarantTable, "g", "NUMBER", "t.GARANT") + "WHERE 1" +
-              keyed(TovarTable, TOV::BY_NAME, "t") + " ORDER BY t.NAME,t._id",
+          "SELECT t.NAME,t.KOLVO,t.REZERV,t.PRICE,t.PRICE_UE,t.VALUTA,t.CALC,t.NDS,e.NAME FROM Tovar t" +
+              join(EdinizaTable, "e", "NUMBER", "t.ED") + "WHERE 1" + keyed(TovarTable, TOV::BY_NAME, "t") +
+              " ORDER BY t.NAME,t._id",
           p);
-  TovarRecord& t = Tovar().rec;
-  const int partners = int(tovar->columns.size());
   Digest d;
   while (q.next()) {
-    readRecord(q.st, 0, &t, *tovar);
-    const std::string kolvo = FormatKolvo(1, t.KOLVO);
-    benchmark::DoNotOptimize(FormatKolvo(1, t.REZERV));
-    const KindPrice price = CalcPriceVid(kFormula, true);
-    const Decimal stock = t.KOLVO;
-    const Decimal sumUe = stock.sign() > 0 ? (price.priceUe * stock).rounded(2) : Decimal::fromUnits(0, 2);
-    benchmark::DoNotOptimize(sumUe);
-    ++d.rows;
-    d.a += stock.sign() > 0 ? kopecks((price.price * stock).rounded(2)) : 0;
-    d.add(t.NAME.str());
-    d.add(kolvo);
-    d.add(q.shown(partners));
+    const int64_t stockUnits = q.i(1);
+    const Decimal stock = Decimal::fromUnits(stockUnits, 3), priceUe4 = Decimal::fromUnits(q.i(4), 4);
+    const int64_t currency = q.i(5);
+    const Decimal base = currency == 1 ? priceUe4 * rate : Decimal::fromUnits(q.i(3), 4);
+    const Decimal vat =
+        q.i(6) == 2 ? Decimal::divide(Decimal::fromUnits(q.i(7), 2) + 100, 100, 4) : Decimal(1);
+    Decimal price = (base * vat).withScale(places), priceUe = Decimal::fromUnits(0, 4);
+    if (currency == 1) priceUe = (priceUe4 * vat).withScale(4);
+    else if (currency == 2) priceUe = inUnits(base * vat);
+    if (valuation == 2) {
+      // Choose(Int(P) = 0, P * 1.1, Round(P * 1.07, 0.1))
+      const Decimal kind = price.truncated(0).isZero() ? price * Decimal::fromUnits(11, 1)
+                                                       : (price * Decimal::fromUnits(107, 2)).rounded(1);
+      price = kind.withScale(places);
+      priceUe = inUnits(kind);
+    }
+    const bool inStock = stockUnits > 0;
+    AddBalanceRow(d, q.shown(0), QuantityShown(stockUnits, quantityPlaces),
+                  QuantityShown(q.i(2), quantityPlaces), q.shown(8), price, priceUe,
+                  inStock ? (price * stock).rounded(2) : Decimal::fromUnits(0, 2),
+                  inStock ? (priceUe * stock).rounded(2) : Decimal::fromUnits(0, 2));
   }
   return d;
 }
@@ -651,7 +697,8 @@ const Register kRegisters[] = {
     {"PurchaseBook", BookProgram<2>, BookReference<2>, false},
     {"InvoiceJournal", InvoiceJournalProgram, InvoiceJournalReference, false},
     {"StockRegister", StockRegisterProgram, StockRegisterReference, false},
-    {"StockBalance", StockBalanceProgram, StockBalanceReference, false},
+    {"StockBalance", StockBalanceProgram<1>, StockBalanceReference<1>, false},
+    {"StockBalanceByKind", StockBalanceProgram<2>, StockBalanceReference<2>, false},
     {"DocumentSearch", DocumentSearchProgram, DocumentSearchReference, true, DocumentSearchProgramRows,
      DocumentSearchReferenceRows, DocumentSearchReferenceFile, nullptr, DocumentSearchProgramFile},
 };
