@@ -1,7 +1,8 @@
 // Saving all data into a backup file and restoring it, against SQLite alone
 // doing the least that each must do, on the same kind of connection, in the
-// same run. N stock documents of 10 lines each, N goods, N/10 counterparties
-// and a few rows of the small directories and settings.
+// same run. A busy shop's year (bench/busy_shop.h) of N stock documents of
+// 10 lines each, with N goods and N counterparties: at 100 000 documents
+// 1.41 million rows carried, a file of 322 MB.
 //
 //   save     the program's SaveBase, against SQLite's own backup of the
 //            database (sqlite3_backup, what `sqlite3 .backup` does) from a
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "bench/bench_world.h"
+#include "bench/busy_shop.h"
 #include "bench/elapsed.h"
 #include "bench/process_memory.h"
 #include "bench/ratios.h"
@@ -85,104 +87,6 @@ double cpuSeconds() {
 
 std::string n(long i) { return std::to_string(i); }
 
-void fill(int documents) {
-  Transaction tx({&Tovar().file(), &Clients().file(), &Shet().file(), &Spisok().file(), &SetUp().file(),
-                  &Sclad().file(), &Ediniza().file(), &Vid().file(), &Liza().file()},
-                 std::chrono::seconds(5));
-  auto add = [](TableObject& t) {
-    if (t.file().add() != Status::Ok) std::abort();
-  };
-  auto& setUp = SetUp();
-  setUp.clear();
-  setUp.rec.NUMBER = 1;
-  setUp.rec.NAME = "Основной";
-  setUp.rec.CURRENTX = 1;
-  add(setUp);
-  for (int i = 1; i <= 5; ++i) {
-    Sclad().clear();
-    Sclad().rec.NUMBER = i;
-    Sclad().rec.NAME = "Склад № " + n(i);
-    add(Sclad());
-    Ediniza().clear();
-    Ediniza().rec.NUMBER = i;
-    Ediniza().rec.FULLNAME = "Единица " + n(i);
-    Ediniza().rec.NAME = "шт";
-    add(Ediniza());
-    Vid().clear();
-    Vid().rec.NUMBER = i;
-    Vid().rec.NAME = "Оптовая торговля " + n(i);
-    add(Vid());
-    Liza().clear();
-    Liza().rec.NUMBER = i;
-    Liza().rec.NAME = "Иванов И. И. " + n(i);
-    add(Liza());
-  }
-  auto& tovar = Tovar();
-  for (int i = 1; i <= documents; ++i) {
-    tovar.clear();
-    tovar.rec.NUMBER = i;
-    tovar.rec.NAME = "Гвозди строительные " + n(i) + " мм, оцинкованные";
-    tovar.rec.ARTICUL = "А-" + n(100000 + i);
-    tovar.rec.ED = 1 + i % 5;
-    tovar.rec.SCLAD = 1 + i % 5;
-    tovar.rec.PRICE = Decimal::fromUnits(1000 + i, 2);
-    tovar.rec.NDS = Decimal(20);
-    tovar.rec.KOLVO = Decimal(i % 50);
-    tovar.rec.CALC = 3;
-    tovar.rec.REMARK = "Поставка по договору";
-    add(tovar);
-  }
-  auto& clients = Clients();
-  for (int c = 1; c <= documents / 10; ++c) {
-    clients.clear();
-    clients.rec.NOMER = c;
-    clients.rec.PAY = "Общество с ограниченной ответственностью «Лютик " + n(c) + "»";
-    clients.rec.NAME = "ООО «Лютик " + n(c) + "»";
-    clients.rec.INN = "7702" + n(100000 + c);
-    clients.rec.KPP = "770201001";
-    clients.rec.ADRESS = "Москва, ул. Строителей, д. " + n(c);
-    clients.rec.BANK = "ПАО Сбербанк";
-    clients.rec.COUNT1 = "40702810" + n(100000000000L + c);
-    add(clients);
-  }
-  auto& shet = Shet();
-  auto& spisok = Spisok();
-  for (int d = 1; d <= documents; ++d) {
-    shet.clear();
-    shet.rec.NUMBER = d;
-    shet.rec.NOMER = d;
-    shet.rec.YEAR = 2007;
-    shet.rec.DATEX = Date::fromYmd(2007, 1 + d % 12, 1 + d % 28);
-    shet.rec.POTREB = 1 + d % (documents / 10);
-    shet.rec.VID = 1;
-    shet.rec.ACTIONX = Byte(1 + d % 2);
-    shet.rec.SPISANO = 1;
-    shet.rec.S1 = Decimal::fromUnits(123456 + d, 2);
-    shet.rec.S2 = Decimal::fromUnits(102880 + d, 2);
-    shet.rec.S3 = Decimal::fromUnits(20576, 2);
-    shet.rec.OSNOVA = "Договор поставки № " + n(d);
-    add(shet);
-    for (int l = 1; l <= 10; ++l) {
-      spisok.clear();
-      spisok.rec.NUMBER = d;
-      spisok.rec.NPP = l;
-      spisok.rec.AUTON = (d - 1) * 10 + l;
-      spisok.rec.TOVAR = (d * 10 + l) % documents + 1;
-      spisok.rec.NAME = "Гвозди строительные " + n(l) + " мм";
-      spisok.rec.KOLVO = Decimal(l);
-      spisok.rec.PRICE = Decimal::fromUnits(1000 + l, 2);
-      spisok.rec.SUMMA = Decimal::fromUnits((1000 + l) * l, 2);
-      spisok.rec.SUMMA_WO = Decimal::fromUnits((1000 + l) * l * 5 / 6, 2);
-      spisok.rec.NDS = Decimal(20);
-      spisok.rec.VSEGONDS = Decimal::fromUnits((1000 + l) * l, 2);
-      spisok.rec.D_MOVE = shet.rec.DATEX;
-      spisok.rec.EDINIZA = "шт";
-      add(spisok);
-    }
-  }
-  if (tx.commit() != Status::Ok) std::abort();
-}
-
 struct World {
   fs::path folder;
   std::string backup, copy;
@@ -196,7 +100,7 @@ struct World {
     fs::current_path(folder);
     backup = (folder / "backup.tlv").string();
     copy = (folder / "copy.db").string();
-    onThread([documents] { fill(documents); });
+    onThread([documents] { FillBusyShop({.documents = documents, .counterparties = documents}); });
     std::printf("world of %d documents: %.0f MB\n", documents,
                 double(fs::file_size(folder / kDatabaseFileName)) / (1 << 20));
   }

@@ -31,12 +31,16 @@
 struct BusyShop {
   int documents = 100'000;
   int linesPerDocument = 10;
+  int counterparties = 0;  // 0: one for every 50 documents, at least 100
 
   static constexpr int kOwn = 2, kKinds = 4, kPersons = 60;
   static Date firstDay() { return Date::fromYmd(2006, 1, 1); }
   static Date lastDay() { return Date::fromYmd(2006, 12, 31); }
 
-  int parties() const { return documents / 50 > 100 ? documents / 50 : 100; }
+  int parties() const {
+    if (counterparties > 0) return counterparties;
+    return documents / 50 > 100 ? documents / 50 : 100;
+  }
   int goods() const { return documents; }
   int cashOrders() const { return int(int64_t(documents) * 63 / 100); }
   int statements() const { return documents / 2; }

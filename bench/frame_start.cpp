@@ -1,7 +1,9 @@
 // From starting the program to its frame painted on screen, against a bare Qt
-// main window with an MDI area built beside it (work_bare_window), which opens
-// at the frame's first-start place and size, so that both paint the same
-// area (an 800x600 one paints little more than half as much): both are
+// main window with an MDI area, the frame's menus and its toolbar built beside
+// it (work_bare_window, its menus and buttons read from a file this benchmark
+// writes from the frame's command table), which opens at the frame's
+// first-start place and size, so that both paint the same area (an 800x600
+// one paints little more than half as much): both are
 // started as processes under the same platform plugin (xcb) on a virtual
 // display of the benchmark's own, and timed from the start of the process
 // to the first paint of their main window as the display server sees it
@@ -18,7 +20,9 @@
 // with the processor time each had used by then (all its threads, ended ones
 // too), which a busy machine disturbs far less than the time on the clock.
 //
-// Goal: the frame within 1.5 times the bare window, the first start included.
+// Goal: the frame no later than the bare window at a next start (a ratio
+// under 1.0), and within 1.5 times it at the first, which writes the new
+// database meanwhile.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -42,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/frame/commands.h"
 #include "bench/must.h"
 #include "core/dict/stock.h"
 #include "core/new_base.h"
@@ -221,10 +226,11 @@ struct Start {
   double processor;  // used by the process meanwhile
 };
 
-// Starts `program` in `folder` on the virtual display; the time until its
-// main window (titled `title`…) was first painted. Then ends it as the
-// desktop does and waits for it.
-Start startToPainted(const std::string& program, const fs::path& folder, const std::string& title) {
+// Starts `program` in `folder` on the virtual display, with `argument` when
+// one is given; the time until its main window (titled `title`…) was first
+// painted. Then ends it as the desktop does and waits for it.
+Start startToPainted(const std::string& program, const fs::path& folder, const std::string& title,
+                     const std::string& argument = {}) {
   Display& d = display();
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -237,8 +243,8 @@ Start startToPainted(const std::string& program, const fs::path& folder, const s
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string path = program;
-  char* argv[] = {path.data(), nullptr};
+  std::string path = program, given = argument;
+  char* argv[] = {path.data(), given.empty() ? nullptr : given.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -268,6 +274,34 @@ const std::string& work() {
 const std::string& bare() {
   static std::string p = beside("work_bare_window");
   return p;
+}
+
+// The frame's menus and toolbar as the bare window reads them (see its
+// header): each menu's items with their icons, the toolbar's buttons.
+const std::string& menusFile() {
+  static const std::string path = [] {
+    const fs::path file = sandbox().root / "menus.txt";
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (!out) std::abort();
+    for (const MenuTitle& m : MenuTitles()) {
+      std::fprintf(out, "menu\t%s\n", m.text);
+      bool any = false;
+      for (const Command& c : Commands()) {
+        if (c.place != m.place) continue;
+        if (c.separatorBefore && any) std::fprintf(out, "separator\n");
+        std::fprintf(out, "item\t%s\t%s\n", c.text, c.icon);
+        any = true;
+      }
+    }
+    for (const Command& c : Commands()) {
+      if (c.place != Place::Toolbar) continue;
+      if (c.separatorBefore) std::fprintf(out, "toolseparator\n");
+      std::fprintf(out, "tool\t%s\t%s\n", c.text, c.icon);
+    }
+    std::fclose(out);
+    return file.string();
+  }();
+  return path;
 }
 
 fs::path newFolder(const std::string& name) {
@@ -319,7 +353,7 @@ void compare(benchmark::State& state, const char* what, const std::function<fs::
   std::vector<double> program, bareWindow, programCpu, bareCpu;
   for (auto _ : state) {
     for (int r = 0; r < rounds; ++r) {
-      Start b = startToPainted(bare(), newFolder("bare"), "Bare");
+      Start b = startToPainted(bare(), newFolder("bare"), "Bare", menusFile());
       Start p = startToPainted(work(), programFolder(), "Tallixor");
       bareWindow.push_back(b.seconds);
       bareCpu.push_back(b.processor);

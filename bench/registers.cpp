@@ -63,6 +63,8 @@
 #include "bench/busy_shop.h"
 #include "bench/elapsed.h"
 #include "bench/process_memory.h"
+#include "bench/register_statements.h"
+#include "bench/side_processes.h"
 #include "core/load_setup.h"
 #include "core/person_name.h"
 #include "core/program_state.h"
@@ -71,9 +73,6 @@
 #include "core/work_files.h"
 #include "platform/runtime/codepage.h"
 #include "directories/goods_filter.h"
-#include "directories/price_calc.h"
-#include "directories/rates.h"
-#include "documents/rules/quantity_text.h"
 #include "platform/store/order_key.h"
 #include "platform/store/pg_connection.h"
 #include "platform/store/table_sql.h"
@@ -93,6 +92,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace sides;
+
 // What a side gives: its rows counted, two sums of kopecks and a hash of
 // what each row shows, in the order it shows them.
 struct Digest {
@@ -111,65 +112,6 @@ struct Digest {
 };
 
 int64_t kopecks(const Decimal& d) { return d.withScale(2).units(); }
-
-struct Period {
-  Date start = BusyShop::firstDay(), end = BusyShop::lastDay();
-};
-
-// ---- the reference's reading helpers ------------------------------------------
-
-struct Query {
-  sqlite3_stmt* st;
-  explicit Query(RawConnection& db, const std::string& sql, const Period& p) : st(db.prepare(sql)) {
-    const int n = sqlite3_bind_parameter_count(st);
-    if (n >= 1) sqlite3_bind_int64(st, 1, p.start.number());
-    if (n >= 2) sqlite3_bind_int64(st, 2, p.end.number());
-  }
-  ~Query() { sqlite3_finalize(st); }
-  bool next() {
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      std::fprintf(stderr, "reference: %s\n", sqlite3_errmsg(sqlite3_db_handle(st)));
-      std::abort();
-    }
-    return rc == SQLITE_ROW;
-  }
-  int64_t i(int c) const { return sqlite3_column_int64(st, c); }
-  std::string_view text(int c) const {
-    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-    return t ? std::string_view(t, size_t(sqlite3_column_bytes(st, c))) : std::string_view();
-  }
-  // A text as it is shown: the file holds code page 1251.
-  std::string shown(int c) const { return fromCp1251(text(c)); }
-};
-
-// A key's condition (the keys are partial indexes, which a query names to
-// use them).
-// "(A<>0 OR B<>'')": each column named through `alias` where the query
-// joins other tables.
-std::string keyed(const TableDesc& t, int key, const std::string& alias = "") {
-  std::string c = tableSql(t)->keyCondition[size_t(key)];
-  if (c.empty()) return "";
-  if (!alias.empty()) {
-    std::string named = "(" + alias + ".";
-    for (size_t i = 1; i < c.size(); ++i) {
-      named += c[i];
-      if (c.compare(i + 1, 4, " OR ") == 0) {
-        named += " OR " + alias + ".";
-        i += 4;
-      }
-    }
-    c = named;
-  }
-  return " AND " + c;
-}
-
-// A partner joined by its number: the key is a partial index, which the
-// join names the condition of to use it.
-std::string join(const TableDesc& t, const char* alias, const char* column, const char* value) {
-  return " LEFT JOIN " + std::string(t.label) + " " + alias + " ON " + alias + "." + column + "=" + value +
-         keyed(t, 0, alias) + " ";
-}
 
 // ---- the registers ------------------------------------------------------------
 
@@ -218,17 +160,9 @@ Digest CashBookReference(RawConnection& db, const Period& p) {
   Digest d;
   // The balances: what came before the period, and the period's own sums
   // with its rows.
-  Query opening(db,
-                "SELECT total(CASE ACTIONX WHEN 2 THEN SUMMA WHEN 1 THEN -SUMMA ELSE 0 END) FROM Kass "
-                "WHERE SPISANO<>0 AND DATEX<?1",
-                p);
+  Query opening(db, kCashBookOpening, p);
   opening.next();
-  Query q(db,
-          "SELECT k.DATEX,k.NOMER,k.ACTIONX,k.SUMMA,c.PAY,l.NAME,k.KS FROM Kass k" +
-              join(ClientsTable, "c", "NOMER", "k.POTREB") + join(LizaTable, "l", "NUMBER", "k.LIZ") +
-              "WHERE k.DATEX>=?1 AND k.DATEX<=?2 AND k.SPISANO<>0" + keyed(KassTable, KAS::BY_DATE, "k") +
-              " ORDER BY k.DATEX,k.ACTIONX DESC,k.NOMER,k._id",
-          p);
+  Query q(db, CashBookRows(), p);
   while (q.next()) AddCashBookRow(d, q.i(0), q.i(1), q.i(2), q.i(3), q.shown(4), q.shown(5), q.shown(6));
   return d;
 }
@@ -286,7 +220,7 @@ Digest PaymentStateProgram(const Period& p) {
   PaymentState state(p.start, p.end);
   if (!state.prepare() || !state.source().open()) std::abort();
   Digest d;
-  const WorkFileRecord& w = WorkFile().rec;
+  const PaymentStateLineRecord& w = state.line();
   while (state.source().next()) {
     state.row();
     ++d.rows;
@@ -303,22 +237,7 @@ Digest PaymentStateProgram(const Period& p) {
 
 Digest PaymentStateReference(RawConnection& db, const Period& p) {
   Digest d;
-  Query q(db,
-          "SELECT s.NUMBER,c.PAY,s.S1,v.NAME,"
-          " (SELECT coalesce(sum(CASE WHEN k.ACTIONX=s.ACTIONX THEN -k.SUMMA ELSE k.SUMMA END),0) FROM Kass k"
-          "  WHERE k.SHET=s.NUMBER AND k.SPISANO<>0" +
-              keyed(KassTable, KAS::BY_SHET, "k") +
-              "),"
-              " (SELECT coalesce(sum(CASE WHEN b.ACTIONX=s.ACTIONX THEN -b.S1 ELSE b.S1 END),0) FROM Bank b"
-              "  WHERE b.SHET=s.NUMBER AND b.PROVODKA<>0" +
-              keyed(BankTable, BAN::BY_SHET, "b") +
-              ") "
-              "FROM Shet s" +
-              join(ClientsTable, "c", "NOMER", "s.POTREB") + join(VidTable, "v", "NUMBER", "s.VID") +
-              "WHERE s.ACTIONX=1 AND s.DATEX>=?1 AND s.DATEX<=?2 AND s.SPISANO<>0" +
-              keyed(ShetTable, SHE::BY_DATE, "s") + " ORDER BY coalesce(c.PAY,'') COLLATE " +
-              kRussianCollation + ",s.POTREB,s.DATEX,s.NOMER,s._id",
-          p);
+  Query q(db, PaymentStateRows(), p);
   while (q.next()) {
     ++d.rows;
     d.a += q.i(4);
@@ -647,64 +566,113 @@ Digest DocumentSearchReferenceRows(RawConnection& db) {
   return d;
 }
 
-// The stock balance of every goods item in name order, with its unit,
-// kind, attribute, maker and warranty, each row's quantities, prices and
-// values worked out by a price formula.
+// The stock balance of every goods item in name order, each row's stock and
+// reserve as shown, its unit, its prices and values in roubles and in
+// conventional units: at the goods card's stock prices (valuation 1) or at
+// the price kind's sale price by its formula (valuation 2).
 const char* const kFormula = "Choose(Int(P) = 0 , P * 1.1 , Round( P * 1.07 , 0.1))";
 const GoodsSelection kEveryItem{.tab = 1, .formula = kFormula};
 
+// A row of the stock balance as a reference gives it: both values summed in
+// kopecks, the rest of what the row shows hashed.
+void AddBalanceRow(Digest& d, const std::string& name, const std::string& stock, const std::string& reserve,
+                   const std::string& unit, const Decimal& price, const Decimal& priceUe, const Decimal& sum,
+                   const Decimal& sumUe) {
+  ++d.rows;
+  d.a += kopecks(sum);
+  d.b += kopecks(sumUe);
+  d.add(name);
+  d.add(stock);
+  d.add(reserve);
+  d.add(unit);
+  d.add(uint64_t(price.withScale(4).units()));
+  d.add(uint64_t(priceUe.withScale(4).units()));
+}
+
+template <Byte valuation>
 Digest StockBalanceProgram(const Period&) {
   GoodsReportTables tables;
   LoadSetUp();
   StockBalance balance(BuildPar1(kEveryItem, kPar1Long), BuildPar2(kEveryItem));
+  balance.valuation = valuation;
   if (!balance.prepare() || !balance.source().open()) std::abort();
   Digest d;
-  const TovarRecord& t = Tovar().rec;
   while (balance.source().next()) {
     balance.compute();
-    const std::string kolvo = FormatKolvo(1, t.KOLVO);
-    const KindPrice p = CalcPriceVid(kFormula, true);
-    const Decimal stock = t.KOLVO;
-    ++d.rows;
-    d.a += stock.sign() > 0 ? kopecks((p.price * stock).rounded(2)) : 0;
-    d.add(t.NAME.str());
-    d.add(kolvo);
-    d.add(Ediniza().rec.NAME.str());
+    AddBalanceRow(d, Tovar().rec.NAME.str(), balance.stock(), balance.reserve(), Ediniza().rec.NAME.str(),
+                  balance.price(), balance.priceUe(), balance.value(), balance.valueUe());
   }
   balance.source().close();
   return d;
 }
 
+// A quantity of `places` decimals as the register shows it: "Нет" for 0,
+// else its figures grouped by threes with a blank, a point before the
+// decimals.
+std::string QuantityShown(int64_t units, int places) {
+  if (units == 0) return "Нет";
+  const uint64_t magnitude = units < 0 ? uint64_t(-units) : uint64_t(units);
+  uint64_t scale = 1;
+  for (int i = 0; i < places; ++i) scale *= 10;
+  std::string whole = std::to_string(magnitude / scale), grouped;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += ' ';
+    grouped += whole[i];
+  }
+  if (places > 0) {
+    std::string fraction = std::to_string(magnitude % scale);
+    grouped += "." + std::string(size_t(places) - fraction.size(), '0') + fraction;
+  }
+  return (units < 0 ? "-" : "") + grouped;
+}
+
+// The same register written by hand: the nine columns it needs in one
+// statement, the prices, the formula and the values worked out inline.
+template <Byte valuation>
 Digest StockBalanceReference(RawConnection& db, const Period& p) {
-  GoodsReportTables tables;  // the rate and the settings the prices take
-  LoadSetUp();
-  GetCursUE(kCursTextChars);
-  const auto tovar = tableSql(TovarTable);
-  std::string goods;
-  for (const std::string& c : tovar->columnNames) goods += (goods.empty() ? "t." : ",t.") + c;
+  // The settings' precisions and the current rate, corrected by its percent.
+  Query settings(db, "SELECT SETPRICE,SETKOLVO FROM SetUp WHERE CURRENTX=1 ORDER BY _id LIMIT 1", p);
+  const bool haveSettings = settings.next();
+  const int64_t setPrice = haveSettings ? settings.i(0) : 0, setKolvo = haveSettings ? settings.i(1) : 0;
+  const int places = setPrice == 1 ? 2 : setPrice == 2 ? 3 : 4;
+  const int quantityPlaces = setKolvo == 1 ? 0 : setKolvo == 2 ? 1 : setKolvo == 3 ? 2 : 3;
+  Query current(db, "SELECT KURS_UE,PROC_UE FROM Cuue WHERE CURRENTX=1", p);
+  Decimal rate(0);
+  if (current.next()) {
+    const Decimal kurs = Decimal::fromUnits(current.i(0), 2), percent = Decimal::fromUnits(current.i(1), 2);
+    rate = kurs + Decimal::divide(kurs * percent, 100, 6);
+  }
+  const auto inUnits = [&](const Decimal& roubles) {
+    return rate.isZero() ? Decimal::fromUnits(0, 4) : Decimal::divide(roubles, rate, 4);
+  };
   Query q(db,
-          "SELECT " + goods + ",e.NAME,k.NAME,a.NAME,m.NAME,g.NAME FROM Tovar t" +
-              join(EdinizaTable, "e", "NUMBER", "t.ED") + join(TVidTable, "k", "NUMBER", "t.TVID") +
-              join(ScladTable, "a", "NUMBER", "t.SCLAD") + join(MadeTable, "m", "NUMBER", "t.MADE") +
-              join(GarantTable, "g", "NUMBER", "t.GARANT") + "WHERE 1" +
-              keyed(TovarTable, TOV::BY_NAME, "t") + " ORDER BY t.NAME,t._id",
+          "SELECT t.NAME,t.KOLVO,t.REZERV,t.PRICE,t.PRICE_UE,t.VALUTA,t.CALC,t.NDS,e.NAME FROM Tovar t" +
+              join(EdinizaTable, "e", "NUMBER", "t.ED") + "WHERE 1" + keyed(TovarTable, TOV::BY_NAME, "t") +
+              " ORDER BY t.NAME,t._id",
           p);
-  TovarRecord& t = Tovar().rec;
-  const int partners = int(tovar->columns.size());
   Digest d;
   while (q.next()) {
-    readRecord(q.st, 0, &t, *tovar);
-    const std::string kolvo = FormatKolvo(1, t.KOLVO);
-    benchmark::DoNotOptimize(FormatKolvo(1, t.REZERV));
-    const KindPrice price = CalcPriceVid(kFormula, true);
-    const Decimal stock = t.KOLVO;
-    const Decimal sumUe = stock.sign() > 0 ? (price.priceUe * stock).rounded(2) : Decimal::fromUnits(0, 2);
-    benchmark::DoNotOptimize(sumUe);
-    ++d.rows;
-    d.a += stock.sign() > 0 ? kopecks((price.price * stock).rounded(2)) : 0;
-    d.add(t.NAME.str());
-    d.add(kolvo);
-    d.add(q.shown(partners));
+    const int64_t stockUnits = q.i(1);
+    const Decimal stock = Decimal::fromUnits(stockUnits, 3), priceUe4 = Decimal::fromUnits(q.i(4), 4);
+    const int64_t currency = q.i(5);
+    const Decimal base = currency == 1 ? priceUe4 * rate : Decimal::fromUnits(q.i(3), 4);
+    const Decimal vat =
+        q.i(6) == 2 ? Decimal::divide(Decimal::fromUnits(q.i(7), 2) + 100, 100, 4) : Decimal(1);
+    Decimal price = (base * vat).withScale(places), priceUe = Decimal::fromUnits(0, 4);
+    if (currency == 1) priceUe = (priceUe4 * vat).withScale(4);
+    else if (currency == 2) priceUe = inUnits(base * vat);
+    if (valuation == 2) {
+      // Choose(Int(P) = 0, P * 1.1, Round(P * 1.07, 0.1))
+      const Decimal kind = price.truncated(0).isZero() ? price * Decimal::fromUnits(11, 1)
+                                                       : (price * Decimal::fromUnits(107, 2)).rounded(1);
+      price = kind.withScale(places);
+      priceUe = inUnits(kind);
+    }
+    const bool inStock = stockUnits > 0;
+    AddBalanceRow(d, q.shown(0), QuantityShown(stockUnits, quantityPlaces),
+                  QuantityShown(q.i(2), quantityPlaces), q.shown(8), price, priceUe,
+                  inStock ? (price * stock).rounded(2) : Decimal::fromUnits(0, 2),
+                  inStock ? (priceUe * stock).rounded(2) : Decimal::fromUnits(0, 2));
   }
   return d;
 }
@@ -729,119 +697,21 @@ const Register kRegisters[] = {
     {"PurchaseBook", BookProgram<2>, BookReference<2>, false},
     {"InvoiceJournal", InvoiceJournalProgram, InvoiceJournalReference, false},
     {"StockRegister", StockRegisterProgram, StockRegisterReference, false},
-    {"StockBalance", StockBalanceProgram, StockBalanceReference, false},
+    {"StockBalance", StockBalanceProgram<1>, StockBalanceReference<1>, false},
+    {"StockBalanceByKind", StockBalanceProgram<2>, StockBalanceReference<2>, false},
     {"DocumentSearch", DocumentSearchProgram, DocumentSearchReference, true, DocumentSearchProgramRows,
      DocumentSearchReferenceRows, DocumentSearchReferenceFile, nullptr, DocumentSearchProgramFile},
 };
 
 // ---- the processes ------------------------------------------------------------
 
-// What one process of a side gives back through its pipe: each timed run's
-// wall clock and processor time, its peak memory, the rows of its last run.
-struct Figures {
-  static constexpr int kMostRuns = 64;
-  int runs = 0;
-  double seconds[kMostRuns] = {}, cpu[kMostRuns] = {};
-  double peakMb = 0;
+// What one process of a side gives back besides its times: the rows of its
+// last run, and a run's round trips on a server.
+struct Rows {
   Digest digest;
-  double roundTrips = 0;  // a run's on a server
+  double roundTrips = 0;
 };
-
-bool gHere = false;  // --here: each side in this process, for a debugger or callgrind
-int gRuns = 3;       // the timed runs of a side's process, after its warm-up
-int gRounds = 3;     // the processes of each side, in turns
-fs::path gBase;      // the run's folder, removed however the run ends
-fs::path gWorlds;    // --worlds: the worlds kept from one run to the next
-
-// Runs `work` in a child process of its own and answers what it wrote back.
-Figures inChild(const std::function<Figures()>& work) {
-  if (gHere) return work();
-  int pipes[2];
-  if (pipe(pipes) != 0) std::abort();
-  std::fflush(nullptr);  // nothing buffered is written twice
-  const pid_t pid = fork();
-  if (pid < 0) std::abort();
-  if (pid == 0) {
-    close(pipes[0]);
-    const Figures f = work();
-    if (write(pipes[1], &f, sizeof f) != ssize_t(sizeof f)) std::_Exit(3);
-    std::fflush(nullptr);
-    std::_Exit(0);  // runtime threads' connections are not torn down at exit
-  }
-  close(pipes[1]);
-  Figures f;
-  const ssize_t n = read(pipes[0], &f, sizeof f);
-  close(pipes[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (n != ssize_t(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "a benchmark process failed: %s %d\n", WIFSIGNALED(status) ? "signal" : "exit",
-                 WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
-    std::error_code ignored;
-    fs::remove_all(gBase, ignored);
-    std::exit(1);
-  }
-  return f;
-}
-
-// The program's side as a program's thread has it: the folder current, the
-// settings of the run's own, thread one passed, the settings variant loaded
-// and the tables the registers read opened.
-void enterAsProgram(const fs::path& folder) {
-  fs::current_path(folder);
-  setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-  InstallThreadDictionary();
-  PassThreadOne();
-  InitDictionary();
-  LoadSetUp();
-  for (TableObject* t :
-       std::initializer_list<TableObject*>{&Bank(), &Kass(), &Shet(), &Clients(), &Clients2(), &Liza(),
-                                           &Vid(), &SetUp(), &Plat(), &Fall(), &Spisok()})
-    must(t->open());
-}
-
-// The processor time the process has taken, every thread's: on a machine
-// shared with other work, steadier than the wall clock.
-double cpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// The runs of a side's process: the first a warm-up, untimed, which fills
-// what a kept connection and the program's settings hold for the next run
-// (the reference's connection is kept across runs too); then gRuns timed.
-// `before` and `after` each run are not timed. Under callgrind (--count)
-// only the timed runs are counted.
-template <class Before, class Run, class After>
-void runsOf(Figures& f, Before&& before, Run&& run, After&& after) {
-  resetPeakMemory();
-  for (int i = -1; i < gRuns; ++i) {
-    const bool timed = i >= 0 && f.runs < Figures::kMostRuns;
-    before();
-    const double cpu = cpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    if (timed) CALLGRIND_TOGGLE_COLLECT;
-    run();
-    if (timed) CALLGRIND_TOGGLE_COLLECT;
-    const double wall = secondsSince(start), used = cpuSeconds() - cpu;
-    after();
-    if (timed) {
-      f.seconds[f.runs] = wall;
-      f.cpu[f.runs] = used;
-      ++f.runs;
-    }
-    f.peakMb = std::max(f.peakMb, memoryMb("VmHWM:"));
-  }
-}
+using RunFigures = sides::Figures<Rows>;
 
 // The round trips this thread's connection to the program's tables has
 // made, on a server (0 on the file).
@@ -853,12 +723,12 @@ uint64_t serverRoundTrips() {
 }
 
 // `server`: the program's tables on that server, else in the folder's file.
-Figures runProgram(const fs::path& folder, const Register& r, const ServerAddress* server = nullptr) {
-  return inChild([&] {
+RunFigures runProgram(const fs::path& folder, const Register& r, const ServerAddress* server = nullptr) {
+  return inChild<RunFigures>([&] {
     if (server) useServerStore(*server);
     enterAsProgram(folder);
     const uint64_t tripsBefore = serverRoundTrips();
-    Figures f;
+    RunFigures f;
     std::optional<TableOpen> work;
     runsOf(
         f,
@@ -880,8 +750,8 @@ Figures runProgram(const fs::path& folder, const Register& r, const ServerAddres
 
 // The reference on the server at `address`, a connection of its own kept
 // across runs, each run one read-only transaction.
-Figures runServerReference(const fs::path& folder, const ServerAddress& address, const Register& r) {
-  return inChild([&] {
+RunFigures runServerReference(const fs::path& folder, const ServerAddress& address, const Register& r) {
+  return inChild<RunFigures>([&] {
     fs::current_path(folder);
     InstallThreadDictionary();
     int rc;
@@ -892,7 +762,7 @@ Figures runServerReference(const fs::path& folder, const ServerAddress& address,
       std::abort();
     }
     PGconn* conn = connection->handle();
-    Figures f;
+    RunFigures f;
     runsOf(
         f, [] {},
         [&] {
@@ -905,19 +775,14 @@ Figures runServerReference(const fs::path& folder, const ServerAddress& address,
   });
 }
 
-Figures runReference(const fs::path& folder, const Register& r) {
-  return inChild([&] {
+RunFigures runReference(const fs::path& folder, const Register& r) {
+  return inChild<RunFigures>([&] {
     // The program's tables for what a reference reckons in their buffers
     // (a price formula reads the goods buffer), none of them opened here.
-    fs::current_path(folder);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-    InstallThreadDictionary();
-    PassThreadOne();
-    InitDictionary();
+    enterWorld(folder);
     RawConnection db;
     db.open();
-    Figures f;
+    RunFigures f;
     runsOf(
         f,
         [&] {
@@ -943,7 +808,7 @@ struct Side {
   Digest digest;
   bool steady = true;  // every round gave the same rows
 
-  void add(const Figures& f) {
+  void add(const RunFigures& f) {
     if (!seconds.empty() && !(f.digest == digest)) steady = false;
     digest = f.digest;
     seconds.insert(seconds.end(), f.seconds, f.seconds + f.runs);
@@ -955,101 +820,6 @@ struct Side {
   // least of the runs is the side's own cost.
   double leastCpu() const { return cpu.empty() ? 0 : *std::min_element(cpu.begin(), cpu.end()); }
 };
-
-// The sides measured in turns: gRounds rounds of a process each, the side
-// that goes first moving on each round, so that a spell of load on the
-// machine falls on every side alike.
-void inTurns(const std::vector<std::function<Figures()>>& sides, const std::vector<Side*>& into) {
-  for (int round = 0; round < gRounds; ++round)
-    for (size_t k = 0; k < sides.size(); ++k) {
-      const size_t s = (k + size_t(round)) % sides.size();
-      into[s]->add(sides[s]());
-    }
-}
-
-// `server`: the world written on that server by the program's own
-// libraries, as into the file; then analysed, as the server's own daemon
-// would soon do, so that neither side meets a planner that knows nothing.
-void makeWorld(const fs::path& folder, int documents, const ServerAddress* server = nullptr) {
-  inChild([&] {
-    if (server) useServerStore(*server);
-    fs::create_directories(folder);
-    fs::current_path(folder);
-    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
-    InstallThreadDictionary();
-    PassThreadOne();
-    int t = startThread([&](const ThreadParams&) { FillBusyShop(BusyShop{.documents = documents}); });
-    while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    closeThreadDatabases();
-    if (server) {
-      int rc;
-      std::string message;
-      auto connection = PgConnection::open(*server, rc, message);
-      if (!connection || connection->exec("ANALYZE") != SQLITE_OK) std::abort();
-    }
-    return Figures{};
-  });
-}
-
-// The world of `documents` for this run in `folder`: made there, or with
-// --worlds copied from the world an earlier run left in that folder (made
-// there first when none is), so that no run reads what another wrote.
-void prepareWorld(const fs::path& folder, int documents) {
-  const auto made = std::chrono::steady_clock::now();
-  if (gWorlds.empty()) {
-    makeWorld(folder, documents);
-    std::fprintf(stderr, "%d documents made in %.1f s\n", documents, secondsSince(made));
-    return;
-  }
-  const fs::path kept = gWorlds / std::to_string(documents), mark = kept / "made";
-  if (!fs::exists(mark)) {
-    fs::remove_all(kept);
-    makeWorld(kept, documents);
-    std::ofstream{mark};
-    std::fprintf(stderr, "%d documents made in %s in %.1f s\n", documents, kept.c_str(), secondsSince(made));
-  }
-  fs::create_directories(folder.parent_path());
-  fs::copy(kept, folder, fs::copy_options::recursive);
-  fs::remove(folder / "made");
-}
-
-std::string time(double s) {
-  char b[32];
-  if (s >= 1) std::snprintf(b, sizeof b, "%.2f s", s);
-  else std::snprintf(b, sizeof b, "%.1f ms", s * 1e3);
-  return b;
-}
-
-// The instructions of one timed run of a side, counted by callgrind over
-// a process of that side alone, after its warm-up: a figure the machine's
-// load does not move. 0 when valgrind could not count them.
-double instructions(const fs::path& world, const Register& r, const char* side) {
-  const fs::path out = gBase / "callgrind.out";
-  std::error_code ignored;
-  fs::remove(out, ignored);
-  // This very program, even when a build has replaced its file meanwhile.
-  const std::string self = "/proc/" + std::to_string(getpid()) + "/exe",
-                    outArg = "--callgrind-out-file=" + out.string(), worldArg = "--world=" + world.string(),
-                    sideArg = "--side=" + std::string(side), onlyArg = "--only=" + std::string(r.name);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return 0;
-  if (pid == 0) {
-    if (FILE* quiet = std::freopen("/dev/null", "w", stdout); !quiet) std::_Exit(127);
-    execlp("valgrind", "valgrind", "-q", "--tool=callgrind", "--collect-atstart=no", outArg.c_str(),
-           self.c_str(), "--here", "--runs=1", worldArg.c_str(), sideArg.c_str(), onlyArg.c_str(), nullptr);
-    std::_Exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  std::ifstream in(out);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
-      return std::strtod(line.c_str() + line.find(':') + 1, nullptr);
-  return 0;
-}
 
 // How the figures were taken, above the table.
 void sayHowMeasured(bool count) {
@@ -1080,9 +850,10 @@ int runOnServer(const std::vector<int>& sizes, const std::string& filter) {
     for (const Register& r : kRegisters) {
       if (!r.server || (!filter.empty() && std::string(r.name).find(filter) == std::string::npos)) continue;
       Side server, reference, file;
-      inTurns({[&] { return runProgram(folder / "server", r, &address); },
-               [&] { return runServerReference(folder, address, r); }, [&] { return runProgram(folder, r); }},
-              {&server, &reference, &file});
+      inTurns<RunFigures, Side>(
+          {[&] { return runProgram(folder / "server", r, &address); },
+           [&] { return runServerReference(folder, address, r); }, [&] { return runProgram(folder, r); }},
+          {&server, &reference, &file});
       if (!server.steady || !reference.steady || !file.steady || !(server.digest == reference.digest) ||
           !(file.digest == reference.digest)) {
         std::fprintf(stderr, "%s/%d: the sides differ: server %ld rows, file %ld rows, reference %ld rows\n",
@@ -1115,42 +886,12 @@ int runSide(const fs::path& world, const std::string& side, const std::string& n
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> sizes = {10'000, 100'000, 300'000};
-  bool server = false, count = false;
-  std::string filter, side, only;
-  fs::path world;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a.rfind("--sizes=", 0) == 0) {
-      sizes.clear();
-      for (size_t at = 8; at < a.size();) {
-        const size_t comma = a.find(',', at);
-        sizes.push_back(std::stoi(a.substr(at, comma - at)));
-        at = comma == std::string::npos ? a.size() : comma + 1;
-      }
-    } else if (a == "--here") {
-      gHere = true;
-    } else if (a == "--server") {
-      server = true;
-    } else if (a == "--count") {
-      count = true;
-    } else if (a.rfind("--runs=", 0) == 0) {
-      gRuns = std::clamp(std::stoi(a.substr(7)), 1, Figures::kMostRuns);
-    } else if (a.rfind("--rounds=", 0) == 0) {
-      gRounds = std::max(1, std::stoi(a.substr(9)));
-    } else if (a.rfind("--worlds=", 0) == 0) {
-      gWorlds = fs::absolute(a.substr(9));
-    } else if (a.rfind("--world=", 0) == 0) {
-      world = a.substr(8);
-    } else if (a.rfind("--side=", 0) == 0) {
-      side = a.substr(7);
-    } else if (a.rfind("--only=", 0) == 0) {
-      only = a.substr(7);
-    } else if (a.rfind("--", 0) != 0) {
-      filter = a;
-    }
-  }
-  if (!side.empty()) return runSide(world, side, only);
+  const Options o = readOptions(argc, argv, {10'000, 100'000, 300'000});
+  const bool server = std::find(o.rest.begin(), o.rest.end(), "--server") != o.rest.end();
+  const bool count = o.count;
+  const std::vector<int>& sizes = o.sizes;
+  const std::string& filter = o.filter;
+  if (!o.side.empty()) return runSide(o.world, o.side, o.only);
   const fs::path base = gBase = fs::temp_directory_path() / ("bench-registers-" + std::to_string(getpid()));
   if (server) {
     const int rc = runOnServer(sizes, filter);
@@ -1176,8 +917,9 @@ int main(int argc, char** argv) {
     for (const Register& r : kRegisters) {
       if (!filter.empty() && std::string(r.name).find(filter) == std::string::npos) continue;
       Row row{r.name, size, {}, {}};
-      inTurns({[&] { return runProgram(folder, r); }, [&] { return runReference(folder, r); }},
-              {&row.program, &row.reference});
+      inTurns<RunFigures, Side>(
+          {[&] { return runProgram(folder, r); }, [&] { return runReference(folder, r); }},
+          {&row.program, &row.reference});
       if (!row.program.steady || !row.reference.steady || !(row.program.digest == row.reference.digest)) {
         const Digest &a = row.program.digest, &b = row.reference.digest;
         std::fprintf(
@@ -1190,8 +932,8 @@ int main(int argc, char** argv) {
         return 1;
       }
       if (count) {
-        row.instructions = instructions(folder, r, "program");
-        row.instructionsRef = instructions(folder, r, "reference");
+        row.instructions = instructions(folder, r.name, "program");
+        row.instructionsRef = instructions(folder, r.name, "reference");
       }
       const Row* before = nullptr;
       for (const Row& o : rows)

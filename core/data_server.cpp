@@ -1,6 +1,5 @@
 #include "core/data_server.h"
 
-#include <libpq-fe.h>
 #include <locale.h>
 #include <poll.h>
 #include <pwd.h>
@@ -20,10 +19,17 @@
 
 #include "platform/runtime/failure_box.h"
 #include "platform/store/pg_parameters.h"
+#include "platform/store/pq_library.h"
 #include "platform/store/store_status.h"
 #include "platform/ui/window_controller.h"
 
 namespace {
+
+// The server's client library is not installed: no server can be reached.
+std::string noClientText() {
+  return std::string(" Не установлена библиотека ") + pq::kLibraryFile +
+         " (клиент сервера PostgreSQL) !|| Без нее данные на сервере недоступны. Установите пакет libpq5 !";
+}
 
 namespace fs = std::filesystem;
 
@@ -77,19 +83,21 @@ std::optional<std::string> assign(ServerAddress& a, std::string_view keyword, co
 
 // libpq's reading of `text`: the keywords given, in libpq's order, or the
 // English reason in `detail`.
+// The library must be there.
 std::optional<std::vector<std::pair<std::string, std::string>>> conninfo(const std::string& text,
                                                                          std::string& detail) {
+  const pq::Functions& pq = pq::loaded();
   char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(text.c_str(), &error);
+  PQconninfoOption* options = pq.PQconninfoParse(text.c_str(), &error);
   if (!options) {
     detail = error ? error : "out of memory";
-    PQfreemem(error);
+    pq.PQfreemem(error);
     return std::nullopt;
   }
   std::vector<std::pair<std::string, std::string>> given;
   for (PQconninfoOption* o = options; o->keyword; ++o)
     if (o->val) given.emplace_back(o->keyword, o->val);
-  PQconninfoFree(options);
+  pq.PQconninfoFree(options);
   return given;
 }
 
@@ -211,6 +219,10 @@ std::string typedKey(const ServerAddress& a) { return ServerName(a) + "\n" + use
 
 bool ParseServerFile(const std::string& path, std::string_view text, ServerAddress& address,
                      std::string& error) {
+  if (!pq::functions()) {
+    error = noClientText();
+    return false;
+  }
   ServerAddress read;
   std::map<std::string, int> seen;  // keyword: its line
   int number = 0;
@@ -261,6 +273,10 @@ bool ParseServerFile(const std::string& path, std::string_view text, ServerAddre
 }
 
 bool ParseServerArgument(std::string_view text, ServerAddress& address, std::string& error) {
+  if (!pq::functions()) {
+    error = noClientText();
+    return false;
+  }
   const std::string where = " Ошибка в параметре --server !|| ";
   ServerAddress read;
   std::string detail;
@@ -331,34 +347,38 @@ std::string ServerName(const ServerAddress& a) {
 }
 
 ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail) {
+  const pq::Functions* lib = pq::functions();
+  if (!lib) return ServerTrouble::NoClient;
+  const pq::Functions& pq = *lib;
   const EnglishWords english;
   const PgParameters parameters(address);
-  PGconn* conn = PQconnectStartParams(parameters.keys(), parameters.values(), 0);
+  PGconn* conn = pq.PQconnectStartParams(parameters.keys(), parameters.values(), 0);
   if (!conn) {
     detail = "out of memory";
     return ServerTrouble::Unreachable;
   }
   // Verbose, the server's refusal carries its SQLSTATE: the reason whatever
   // the language of the server's messages.
-  PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+  pq.PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
   PostgresPollingStatusType state = PGRES_POLLING_WRITING;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (PQstatus(conn) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
-    pollfd fd{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+  while (pq.PQstatus(conn) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+    pollfd fd{pq.PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     if (::poll(&fd, 1, int(left.count())) < 0 && errno != EINTR) break;
-    state = PQconnectPoll(conn);
+    state = pq.PQconnectPoll(conn);
   }
   ServerTrouble trouble = ServerTrouble::None;
-  if (PQstatus(conn) != CONNECTION_OK) {
-    detail = PQerrorMessage(conn);
+  if (pq.PQstatus(conn) != CONNECTION_OK) {
+    detail = pq.PQerrorMessage(conn);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
     const std::string state = sqlState(detail);
-    if (PQconnectionNeedsPassword(conn)) trouble = ServerTrouble::NeedsPassword;
+    if (pq.PQconnectionNeedsPassword(conn)) trouble = ServerTrouble::NeedsPassword;
     else if (state == "28P01")
-      trouble = PQconnectionUsedPassword(conn) ? ServerTrouble::PasswordRefused : ServerTrouble::UserRefused;
+      trouble =
+          pq.PQconnectionUsedPassword(conn) ? ServerTrouble::PasswordRefused : ServerTrouble::UserRefused;
     else if (state == "28000" || state == "42501") trouble = ServerTrouble::UserRefused;
     else if (state == "3D000") trouble = ServerTrouble::NoDatabase;
     else if (state.empty() && tlsTrouble(detail) != ServerTrouble::None) trouble = tlsTrouble(detail);
@@ -366,7 +386,7 @@ ServerTrouble ProbeServer(const ServerAddress& address, std::string& detail) {
       trouble = ServerTrouble::Unreachable;
     else trouble = ServerTrouble::Refused;
   }
-  PQfinish(conn);
+  pq.PQfinish(conn);
   return trouble;
 }
 
@@ -447,6 +467,7 @@ std::string ServerTroubleText(ServerTrouble trouble, const DataPlace& place, con
       return " Защищенное соединение (SSL) с сервером базы данных " + at +
              " не установлено !|| Проверьте параметры sslmode, sslcert и sslkey в " + place.source +
              " и настройки SSL на сервере !";
+    case ServerTrouble::NoClient: return noClientText();
     case ServerTrouble::Lost:
       return " Связь с сервером базы данных " + at +
              " потеряна !|| Последнее изменение могло не сохраниться. "

@@ -83,6 +83,7 @@ enum class ServerTrouble {
   TlsWrongName,  // its certificate names another host
   TlsFile,       // a certificate or key file could not be used
   TlsFailed,     // any other failure of it (the server refused ours …)
+  NoClient,      // the server's client library (libpq) is not installed
 };
 
 // Connects to `address` once as the store does and says what stood in the

@@ -80,19 +80,27 @@ formula::Result EvaluatePriceFormula(std::string_view text, const PriceFormulaVa
   return parsed(clipBlanks(text)).evaluate(values);
 }
 
-KindPrice CalcPriceVid(std::string_view text, bool allInUe) {
-  const TovarRecord& t = Tovar().rec;
-  const Decimal rate = CorrectedRate(Cuue().rec);
-  const int places = PricePlaces(SetUp().rec.SETPRICE);
+namespace {
+
+// The stock price with VAT and the same in conventional units, into `out`.
+void stockPrices(const TovarRecord& t, const Decimal& rate, int places, bool allInUe, KindPrice& out) {
   const Decimal priceUe = t.PRICE_UE.value().rounded(kUePlaces);
   const Decimal base = t.VALUTA == 1 ? priceUe * rate : t.PRICE.value();
   const Decimal vat = vatFactor(t);
-
-  KindPrice out;
   out.price = (base * vat).withScale(places);
   out.priceUe = Decimal::fromUnits(0, allInUe ? kUePlaces : places);
   if (t.VALUTA == 1) out.priceUe = (priceUe * vat).withScale(allInUe ? kUePlaces : places);
   else if (t.VALUTA == 2 && allInUe) out.priceUe = inUnits(base * vat, rate, kUePlaces);
+}
+
+}  // namespace
+
+KindPrice CalcPriceVid(std::string_view text, bool allInUe) {
+  const TovarRecord& t = Tovar().rec;
+  const Decimal rate = CorrectedRate(Cuue().rec);
+  const int places = PricePlaces(SetUp().rec.SETPRICE);
+  KindPrice out;
+  stockPrices(t, rate, places, allInUe, out);
 
   PriceFormulaValues v;
   v.P = out.price;
@@ -113,6 +121,21 @@ KindPrice CalcPriceVid(std::string_view text, bool allInUe) {
   out.kindUe = Decimal::fromUnits(0, allInUe ? kUePlaces : places);
   if (allInUe || t.VALUTA == 1) out.kindUe = inUnits(r.value, rate, allInUe ? kUePlaces : places);
   return out;
+}
+
+KindPrice CalcStockPrices(bool allInUe) {
+  const int places = PricePlaces(SetUp().rec.SETPRICE);
+  KindPrice out;
+  stockPrices(Tovar().rec, CorrectedRate(Cuue().rec), places, allInUe, out);
+  out.kind = out.kindUe = Decimal::fromUnits(0, allInUe ? kUePlaces : places);
+  return out;
+}
+
+const std::vector<int>& PriceFields() {
+  static const std::vector<int> fields{TOV::PRICE,   TOV::PRICE_UE, TOV::VALUTA,  TOV::CALC,   TOV::NDS,
+                                       TOV::FN,      TOV::FS,       TOV::NAZENKA, TOV::SCIDKA, TOV::SNAZENK,
+                                       TOV::SSCIDKA, TOV::KOLVO,    TOV::REZERV,  TOV::USLUGA, TOV::NGPRICE};
+  return fields;
 }
 
 StockPrice CalcPriceSclad() {

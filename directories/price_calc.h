@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/formula/formula.h"
 #include "platform/runtime/decimal.h"
@@ -54,6 +55,14 @@ struct KindPrice {
 // recalculation, price tags): only items priced in conventional units get
 // them, to the price unit; the others 0.
 KindPrice CalcPriceVid(std::string_view formula, bool allInUe);
+// CalcPriceVid's stock prices alone (price and priceUe; kind and kindUe 0),
+// for a report valuing the goods at their stock prices: no formula is
+// evaluated.
+KindPrice CalcStockPrices(bool allInUe);
+
+// The goods fields the prices are worked out from: what a view that reads
+// only some fields of the goods reads for them.
+const std::vector<int>& PriceFields();
 
 // The stock price with VAT of the goods item (the goods card), and the same
 // in conventional units, both to the price unit; a TOV:PRICE_UE is taken to

@@ -168,6 +168,19 @@ bool GoodsReportSource::openView() {
       .join(Made().file(), MAD::BY_NUMBER, {TOV::MADE})
       .join(Garant().file(), GAR::BY_NUMBER, {TOV::GARANT})
       .filter([this] { return FilterTovar(par1_, par2_) && (!also || also()); });
+  if (!reads.empty()) {
+    // What the selection's filter tests and the groups break on besides.
+    std::vector<int> fields = reads;
+    fields.insert(fields.end(), {TOV::NUMBER, TOV::TVID, TOV::SCLAD, TOV::MADE, TOV::GARANT, TOV::KOLVO,
+                                 TOV::REZERV, TOV::MARK, TOV::USLUGA});
+    if (grouping == kByCountry) fields.push_back(TOV::COUNTRY);
+    view_->fields(Tovar().file(), fields)
+        .fields(Ediniza().file(), {EDI::NAME})
+        .fields(TVid().file(), {TVI::NAME})
+        .fields(Sclad().file(), {SCL::NAME})
+        .fields(Made().file(), {MAD::NAME})
+        .fields(Garant().file(), {GAR::NAME});
+  }
   if (view_->open() != Status::Ok) {
     failed_ = true;
     return false;

@@ -57,6 +57,12 @@ class GoodsReportSource : public report::RecordSource {
   Byte grouping = kNoGrouping;
   Long only = 0;                    // when not 0: that goods item alone
   std::function<bool()> also = {};  // the report's own condition besides the list's
+  // When not empty: only these goods fields are read (what the report
+  // prints and works out, and what `also` tests), besides those the
+  // selection, the grouping and the order need, and only the names of the
+  // partners; the rest of each buffer stays cleared. A goods record read
+  // whole cost three times the fields a report takes of it.
+  std::vector<int> reads = {};
 
   bool open() override;
   bool next() override;

@@ -8,6 +8,7 @@
 
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
+#include "core/program_state.h"
 #include "core/tables.h"
 #include "core/work_files.h"
 #include "platform/runtime/dev_log.h"
@@ -21,6 +22,25 @@
 #include "shell/report_run.h"
 
 using namespace report;
+
+const TableDesc PaymentStateLineTable{
+    .label = "PaymentStateLine",
+    .prefix = "PSL",
+    .file = {},  // the thread's work file
+    .recordLength = 4 + 4 + 4 + 4 + 4 + 8 + 8,
+    .structSize = sizeof(PaymentStateLineRecord),
+    .fields =
+        {
+            field("NUMBER", &PaymentStateLineRecord::NUMBER),
+            field("DATEX", &PaymentStateLineRecord::DATEX),
+            field("NOMER", &PaymentStateLineRecord::NOMER),
+            field("POTREB", &PaymentStateLineRecord::POTREB),
+            field("VID", &PaymentStateLineRecord::VID),
+            field("MINUS", &PaymentStateLineRecord::MINUS),
+            field("PLUS", &PaymentStateLineRecord::PLUS),
+        },
+    .keys = {},  // read back in the order written
+};
 
 namespace {
 
@@ -81,9 +101,11 @@ bool payments(ViewReader& view, int link, int amount, int action, int posted, By
 
 }  // namespace
 
-PaymentStateWalk::PaymentStateWalk(Byte direction, Byte degree, const ActivityFilter& kinds, Date start,
-                                   Date end)
-    : direction_(direction),
+PaymentStateWalk::PaymentStateWalk(TableFile& lines, PaymentStateLineRecord& line, Byte direction,
+                                   Byte degree, const ActivityFilter& kinds, Date start, Date end)
+    : lines_(lines),
+      line_(line),
+      direction_(direction),
       degree_(degree),
       kinds_(kinds),
       start_(start),
@@ -98,7 +120,6 @@ PaymentStateWalk::PaymentStateWalk(Byte direction, Byte degree, const ActivityFi
 }
 
 bool PaymentStateWalk::begin() {
-  TableFile& file = WorkFile().file();
   ShetRecord low{}, high{};
   low.ACTIONX = high.ACTIONX = direction_;
   low.DATEX = start_;
@@ -106,7 +127,7 @@ bool PaymentStateWalk::begin() {
   documents_.order(SHE::BY_DATE).range(1, &low, &high);
   cash_.order(KAS::BY_SHET);
   statements_.order(BAN::BY_SHET);
-  ok_ = WorkFile().useFile() == Status::Ok && file.empty() == Status::Ok && file.stream() == Status::Ok &&
+  ok_ = lines_.open() == Status::Ok && lines_.empty() == Status::Ok && lines_.stream() == Status::Ok &&
         documents_.open() == Status::Ok && cash_.open() == Status::Ok && statements_.open() == Status::Ok;
   if (ok_) total_ = documents_.primary().recordsInRange();
   names_.clear();
@@ -209,22 +230,18 @@ void PaymentStateWalk::order() {
   }
 }
 
-// Up to `count` more rows into the work file, many to a statement.
+// Up to `count` more rows into the work table, many to a statement.
 bool PaymentStateWalk::write(size_t count) {
-  auto& work = WorkFile();
-  WorkFileRecord& w = work.rec;
   for (const size_t last = std::min(rows_.size(), written_ + count); written_ < last; ++written_) {
     const Document& d = rows_[written_];
-    work.clear();
-    w.NUMBER = d.number;
-    w.DATE = d.date.number();
-    w.PAY = d.nomer;
-    w.POTREB = d.party;
-    w.VID = d.kind;
-    w.MINUS = d.byCash;
-    w.PLUS = d.byBank;
-    w.NAME = names_[d.party];
-    if (work.file().queueAdd() != Status::Ok) return false;
+    line_ = {.NUMBER = d.number,
+             .DATEX = d.date,
+             .NOMER = d.nomer,
+             .POTREB = d.party,
+             .VID = d.kind,
+             .MINUS = d.byCash,
+             .PLUS = d.byBank};
+    if (lines_.queueAdd() != Status::Ok) return false;
   }
   return true;
 }
@@ -257,7 +274,7 @@ int PaymentStateWalk::percent() const {
 }
 
 bool PaymentStateWalk::end() {
-  TableFile& file = WorkFile().file();
+  TableFile& file = lines_;
   ok_ = ok_ && (documents_.status() == Status::Ok || documents_.status() == Status::EndOfFile);
   ok_ = ok_ && file.flushAdds() == Status::Ok;
   file.dropAdds();
@@ -273,33 +290,24 @@ bool PaymentStateWalk::end() {
   return ok_;
 }
 
-bool ComputePaymentState(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end) {
-  PaymentStateWalk walk(direction, degree, kinds, start, end);
-  walk.begin();
-  report::Computed state;
-  while ((state = walk.step()) == report::Computed::More) {
-  }
-  return state == report::Computed::Done;
-}
-
 PaymentState::PaymentState(Date start, Date end)
     : layout(RegisterPage()),
       start_(start),
       end_(end),
-      view_(std::make_unique<ViewReader>(WorkFile().file())),
-      source_(*view_, [] { return WorkFile().file().records(); }),
+      lines_(std::make_unique<TableFile>(PaymentStateLineTable, &line_)),
+      // The rows' table in the work file the run named for this thread.
+      view_((lines_->setNameHook([] { return WorkFileName; }), std::make_unique<ViewReader>(*lines_))),
+      source_(*view_, [this] { return lines_->records(); }),
       grid_({400, 600, 750, 600, 750, 600, 750, 1000, 950, 950, 1000, 600, 1000, 850}) {
   ShetRecord& s = Shet().rec;
-  WorkFileRecord& w = WorkFile().rec;
+  PaymentStateLineRecord& w = line_;
   // By counterparty name in the Russian order, then number (two of one
   // name stay apart), date and document number: the rows were written in
   // that order and are read as written; a counterparty's rows stand
   // together, which its partner is read once for; the document comes with
   // the row. Joined once, here: a join made by each prepare() would read
   // every partner once more a run.
-  view_->join(Clients().file(), CLI::BY_NUMBER, {WOR::POTREB})
-      .fields(WorkFile().file(),
-              {WOR::NUMBER, WOR::DATE, WOR::PAY, WOR::POTREB, WOR::VID, WOR::MINUS, WOR::PLUS});
+  view_->join(Clients().file(), CLI::BY_NUMBER, {PSL::POTREB});
 
   auto& head = layout.heading(kHeadTop + kHeadHeight);
   HeadStockDocuments(head, grid_, &title_, &kind_);
@@ -361,7 +369,8 @@ report::Computation PaymentState::computation() {
   return {.step =
               [this] {
                 if (!walk_) {
-                  walk_ = std::make_unique<PaymentStateWalk>(direction, degree, kinds, start_, end_);
+                  walk_ = std::make_unique<PaymentStateWalk>(*lines_, line_, direction, degree, kinds, start_,
+                                                             end_);
                   walk_->begin();
                 }
                 const report::Computed state = walk_->step();
@@ -374,7 +383,7 @@ report::Computation PaymentState::computation() {
 bool PaymentState::prepare() {
   if (!walk_) {
     // Computed at once, without a window.
-    walk_ = std::make_unique<PaymentStateWalk>(direction, degree, kinds, start_, end_);
+    walk_ = std::make_unique<PaymentStateWalk>(*lines_, line_, direction, degree, kinds, start_, end_);
     walk_->begin();
     report::Computed state;
     while ((state = walk_->step()) == report::Computed::More) {
@@ -398,13 +407,13 @@ bool PaymentState::prepare() {
 }
 
 void PaymentState::row() {
-  const WorkFileRecord& w = WorkFile().rec;
+  const PaymentStateLineRecord& w = line_;
   auto& shet = Shet();
   shet.clear();
   ShetRecord& s = shet.rec;
   s.NUMBER = w.NUMBER;
-  s.NOMER = w.PAY;
-  s.DATEX = Date(w.DATE);
+  s.NOMER = w.NOMER;
+  s.DATEX = w.DATEX;
   s.POTREB = w.POTREB;
   s.VID = w.VID;
   if (const PaymentStateWalk::Document* d = documentOf(w.NUMBER)) {
@@ -443,7 +452,7 @@ const PaymentStateWalk::Document* PaymentState::documentOf(Long number) {
 
 bool PaymentState::record(ReportEngine& engine) {
   row();
-  const WorkFileRecord& w = WorkFile().rec;
+  const PaymentStateLineRecord& w = line_;
   const Decimal total = Shet().rec.S1;
   // A row of another counterparty: the engine closes the group before it
   // with the share shown now.
@@ -474,7 +483,6 @@ void Report_SOplat(const ThreadParams&) {
   if (report.cancelled()) return;
   const FreshWorkFile workFile;
   RelationsOpen bankOpen(Bank().relations());
-  TableOpen workOpen(WorkFile());
   TableOpen kassOpen(Kass()), setUpOpen(SetUp()), shetOpen(Shet()), clientsOpen(Clients()), vidOpen(Vid());
   LoadSetUp();
   PaymentState state(report.parameters().start, report.parameters().end);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/dict/references.h"
-#include "core/dict/scratch.h"
+#include "platform/store/schema.h"
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
 #include "platform/report/view_source.h"
@@ -27,25 +27,41 @@
 // Which documents a run lists.
 enum class PaidDegree : Byte { All = 1, Paid = 2, Unpaid = 3 };
 
-// Writes a row into this thread's WorkFile (its file named and open) for
-// every posted document of `direction` dated in [start, end] that passes
-// `kinds` and `degree`: the document, its cash payments (WOR:MINUS) and its
-// bank payments (WOR:PLUS), each payment of the document's own direction
-// counted against it. False when the documents could not be read or a row
-// not written: the work file then holds no rows.
-bool ComputePaymentState(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end);
+// A row of the register in the work file: a document listed and what its
+// payments came to. Nothing else: a row of the shared work table bound each
+// of its fifty fields, two fifths of what the register cost.
+struct PaymentStateLineRecord {
+  Long NUMBER{};       // the document: SHE:NUMBER
+  Date DATEX{};        // its date
+  Long NOMER{};        // its own number
+  Long POTREB{};       // its counterparty: CLI:NOMER
+  Long VID{};          // its activity kind: VID:NUMBER
+  Dec<15, 2> MINUS{};  // paid through cash orders
+  Dec<15, 2> PLUS{};   // paid through bank statements
+};
 
-// The same a batch of documents a step (the report's window takes its
-// events between steps), the rows written in the register's order (see
-// PaymentState::prepare) once all are read. The row also carries the
-// counterparty's name (WOR:NAME), which the register is ordered by. What
-// the register prints of a document besides (its waybill's and invoice's
+namespace PSL {
+enum Field : int { NUMBER, DATEX, NOMER, POTREB, VID, MINUS, PLUS };
+}  // namespace PSL
+
+// Declared without a file: it lives in the thread's work file (WorkFileName).
+extern const TableDesc PaymentStateLineTable;
+
+// Writes a row into `lines` (an open file of PaymentStateLineTable over
+// `line`) for every posted document of `direction` dated in [start, end]
+// that passes `kinds` and `degree`: the document, its cash payments (MINUS)
+// and its bank payments (PLUS), each payment of the document's own
+// direction counted against it; a batch of documents a step (the report's
+// window takes its events between steps), the rows written in the
+// register's order (see PaymentState::prepare) once all are read. What the
+// register prints of a document besides (its waybill's and invoice's
 // numbers and dates, its total) stays with the walk's rows, taken by the
 // register once they are written, so that printing reads no document
-// again. A failure is told to the user.
+// again. A failure is told to the user, and leaves no rows.
 class PaymentStateWalk {
  public:
-  PaymentStateWalk(Byte direction, Byte degree, const ActivityFilter& kinds, Date start, Date end);
+  PaymentStateWalk(TableFile& lines, PaymentStateLineRecord& line, Byte direction, Byte degree,
+                   const ActivityFilter& kinds, Date start, Date end);
   bool begin();
   report::Computed step();
   int percent() const;
@@ -78,6 +94,8 @@ class PaymentStateWalk {
   // The counterparties' names, read once a run.
   std::unordered_map<Long, std::string> names_;
 
+  TableFile& lines_;
+  PaymentStateLineRecord& line_;
   Byte direction_, degree_;
   const ActivityFilter& kinds_;
   Date start_, end_;
@@ -109,6 +127,8 @@ class PaymentState {
   // document and activity kind in their buffers, the paid sum, the share
   // and the debt.
   void row();
+  // The work table's row read last.
+  const PaymentStateLineRecord& line() const { return line_; }
 
  private:
   Date start_, end_;
@@ -125,6 +145,8 @@ class PaymentState {
   const PaymentStateWalk::Document* documentOf(Long number);
   std::unique_ptr<PaymentStateWalk> walk_;
   bool computed_ = false;
+  PaymentStateLineRecord line_{};
+  std::unique_ptr<TableFile> lines_;  // the work table of the rows
   std::unique_ptr<ViewReader> view_;
   report::ViewSource source_;
   RegisterGrid grid_;

@@ -58,6 +58,8 @@ StockBalance::StockBalance(std::string par1, std::string par2)
       ")";
   TovarRecord& t = Tovar().rec;
   const Font bold = FormFont(8, true);
+  source_.reads = PriceFields();
+  source_.reads.insert(source_.reads.end(), {TOV::NAME, TOV::ED});
 
   Band& head = layout.heading(kHeadTop + kHeadHeight);
   head.field(&title_, "s120", {0, 0, kWidth, 300}, {.name = "ZAGOLOVOK", .font = FormFont(12, true)});
@@ -145,7 +147,8 @@ void StockBalance::compute() {
   const TovarRecord& t = Tovar().rec;
   kolvo_ = FormatKolvo(1, t.KOLVO);
   rezerv_ = FormatKolvo(1, t.REZERV);
-  const KindPrice p = CalcPriceVid(formula_, true);
+  // The price kind's formula only where its price is shown.
+  const KindPrice p = valuation == 2 ? CalcPriceVid(formula_, true) : CalcStockPrices(true);
   priceValue_ = valuation == 2 ? p.kind : p.price;
   priceUeValue_ = valuation == 2 ? p.kindUe : p.priceUe;
   // Goods overdrawn or out of stock are worth nothing here.

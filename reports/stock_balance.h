@@ -32,6 +32,14 @@ class StockBalance {
   void compute();
   // compute(), then the row grown to its name and printed.
   bool record(report::ReportEngine& engine);
+  // What compute() made of the row: the quantities as shown, the prices and
+  // values of the valuation chosen.
+  const std::string& stock() const { return kolvo_; }
+  const std::string& reserve() const { return rezerv_; }
+  const Decimal& price() const { return priceValue_; }
+  const Decimal& priceUe() const { return priceUeValue_; }
+  const Decimal& value() const { return sum_; }
+  const Decimal& valueUe() const { return sumUe_; }
 
  private:
   GoodsReportSource source_;

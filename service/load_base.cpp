@@ -205,6 +205,8 @@ Outcome restore(const Options& o, SaveIn& in, BackupProgress& progress, Refusal&
       for (TableFile* f : files) f->dropAdds();
     }
   } forget{files};
+  // Emptied, each table is filled with its keys that allow duplicates made
+  // once from its rows at the end.
   for (TableFile* f : files)
     if (f->empty() != Status::Ok || f->beginLoad() != Status::Ok) return Outcome::Failed;
   long long taken = 0;

@@ -119,6 +119,19 @@ bool numberFits(const SaveRecord& rec, const FieldDesc& from, const FieldDesc& t
 
 // A number from the file into a field of a table: false, and the field
 // left as it was, when the field cannot hold it.
+// Whether a number copied from the field `from` of a table's `record` into
+// the field `save` of the Save record comes back as it was. The usual cases
+// are answered without the round trip (a backup checks tens of millions):
+// a whole number into a field of its own type, and a decimal of at most 15
+// digits that keeps within them into a REAL, as the nearest double to such
+// a decimal gives back its units exactly.
+bool comesBack(const void* record, const FieldDesc& from, const SaveRecord& rec, const FieldDesc& save) {
+  if (from.type == save.type && from.type != FieldType::Real) return true;
+  if (from.type == FieldType::Decimal && save.type == FieldType::Real && from.digits <= 15)
+    return decimalFits(record, from);
+  return numberFits(rec, save, from);
+}
+
 bool readNumber(const SaveRecord& rec, const FieldDesc& from, void* record, const FieldDesc& to) {
   if (from.type == FieldType::Real) {
     const double v = fieldRef<Real>(&rec, from);
@@ -180,7 +193,8 @@ bool writeSlots(const Layout& l, const std::vector<Part>& parts, Image& image, c
       copyFieldValue(part.record, f, &image.record(), save);
       // A value read back is taken only where its field holds it: a record
       // the reader would refuse is told here instead.
-      if (fits && (s.flow == Flow::Both || s.flow == Flow::Full) && !numberFits(image.record(), save, f)) {
+      if (fits && (s.flow == Flow::Both || s.flow == Flow::Full) &&
+          !comesBack(part.record, f, image.record(), save)) {
         fits = false;
         if (refused) *refused = &f;
       }

@@ -1,29 +1,41 @@
 #include "platform/report/display_list.h"
 
+#include <cassert>
 #include <cstring>
 #include <stdexcept>
 
 namespace report {
 namespace {
 
+// Writes into a record made as long as it will be at once: a page of
+// a thousand items is written field by field.
 class Writer {
  public:
-  void u8(uint8_t v) { out_.push_back(char(v)); }
+  explicit Writer(size_t bytes) : out_(bytes, '\0'), at_(out_.data()) {}
+  void u8(uint8_t v) { *at_++ = char(v); }
   void i32(int32_t v) {
-    char b[4];
-    std::memcpy(b, &v, 4);
-    out_.append(b, 4);
+    std::memcpy(at_, &v, 4);
+    at_ += 4;
   }
   void u32(uint32_t v) { i32(int32_t(v)); }
   void str(const std::string& s) {
     i32(int32_t(s.size()));
-    out_.append(s);
+    std::memcpy(at_, s.data(), s.size());
+    at_ += s.size();
   }
-  std::string take() { return std::move(out_); }
+  std::string take() {
+    assert(at_ == out_.data() + out_.size());
+    return std::move(out_);
+  }
 
  private:
   std::string out_;
+  char* at_;
 };
+
+// What serializePage writes of each part.
+constexpr size_t kFontBytes = 4 + 4 + 1 + 4, kItemBytes = 1 + 4 * 4 + 4 + 4 * 4 + 4 * 3 + 1 + 4 * 2,
+                 kBandBytes = 1 + 4 * 4 + 1 + 4;
 
 class Reader {
  public:
@@ -71,7 +83,11 @@ int Page::fontIndex(const Font& f) {
 }
 
 std::string serializePage(const Page& page) {
-  Writer w;
+  size_t bytes = 4 * 5 + kFontBytes * page.fonts.size() + 4 + kItemBytes * page.items.size() + 4 +
+                 kBandBytes * page.bands.size();
+  for (const Font& f : page.fonts) bytes += f.name.size();
+  for (const Item& it : page.items) bytes += it.text.size();
+  Writer w(bytes);
   w.i32(kMagic);
   w.i32(page.number);
   w.i32(page.width);

@@ -22,19 +22,16 @@ std::string trimmed(std::string s) {
   return b == std::string::npos ? std::string() : s.substr(b);
 }
 
-bool numberPicture(const Control& c) {
-  return !c.picture.empty() && Picture(c.picture).kind() == Picture::Kind::Number;
-}
-
-Align effectiveAlign(const Control& c) {
+Align effectiveAlign(const ReportLayout& layout, const Control& c) {
   if (c.align != Align::Default) return c.align;
-  bool number = c.total.kind != TotalKind::None || numberPicture(c) ||
+  bool number = c.total.kind != TotalKind::None || layout.numberPicture(c.id) ||
                 (c.kind == ControlKind::Field && c.picture.empty() && c.use.kind() == ValueKind::Number);
   return number ? Align::Right : Align::Left;
 }
 
 Decimal parsed(const Use& use) {
   if (!use.bound()) return Decimal(0);
+  if (const std::optional<Decimal> n = use.number()) return *n;
   auto d = Decimal::parse(use.get());
   return d ? *d : Decimal(0);
 }
@@ -144,7 +141,7 @@ Decimal ReportEngine::totalValue(int control) const {
       if (c.total.kind == TotalKind::Count) return Decimal(r.count);
       if (r.count == 0) return Decimal(0);
       // The quotient is taken at the picture's places, so it is rounded once.
-      int places = numberPicture(c) ? Picture(c.picture).places() : r.sum.scale() + 2;
+      int places = layout_.numberPicture(control) ? Picture(c.picture).places() : r.sum.scale() + 2;
       return Decimal::divide(r.sum, Decimal(r.count), places);
     }
     case TotalKind::None: break;
@@ -152,9 +149,7 @@ Decimal ReportEngine::totalValue(int control) const {
   return Decimal(0);
 }
 
-std::string ReportEngine::totalText(const Control& c) const {
-  return displayText(c.picture, ValueKind::Number, totalValue(c.id).toString());
-}
+std::string ReportEngine::totalText(const Control& c) const { return layout_.shown(c.id, totalValue(c.id)); }
 
 // ---- placing --------------------------------------------------------------
 
@@ -369,10 +364,20 @@ void ReportEngine::endLabelRow() {
   labelColumn_ = 0;
 }
 
+void ReportEngine::clearPage() {
+  // Emptied in place: the next page takes as many items, and growing their
+  // room anew a page moved each item several times.
+  page_.fonts.clear();
+  page_.items.clear();
+  page_.bands.clear();
+  page_.number = 0;
+  page_.width = page_.height = 0;
+}
+
 void ReportEngine::openPage() {
   const PaperSize size = layout_.pageSize();
   const Rect body = layout_.body();
-  page_ = Page{};
+  clearPage();
   page_.number = ++pageNumber_;
   page_.width = size.width;
   page_.height = size.height;
@@ -406,12 +411,12 @@ void ReportEngine::closePage() {
     note(*footer, {body.x, body.bottom() - h, body.width, h});
   }
   spool_->add(page_);
-  page_ = Page{};
+  clearPage();
   pageOpen_ = false;
 }
 
 void ReportEngine::layText(const Control& c, const Font& font, const std::string& raw, Rect box, int line) {
-  Align align = effectiveAlign(c);
+  Align align = effectiveAlign(layout_, c);
   std::string text = align == Align::Left ? rightTrimmed(raw) : trimmed(raw);
   if (text.empty()) return;
   FontMetrics m = fontMetrics(font);
@@ -470,7 +475,7 @@ void ReportEngine::layBand(const Band& band, Mil x, Mil y, Mil from) {
       case ControlKind::WrapText: {
         const Font font = layout_.fittedFont(id);
         const Mil lh = fontMetrics(font).lineHeight;
-        const std::vector<std::string> lines = layout_.lines(id);
+        const std::vector<std::string>& lines = layout_.lines(id);
         for (size_t i = 0; i < lines.size(); ++i)
           layText(c, font, lines[i], {r.x, r.y + Mil(i) * lh, r.width, lh}, int(i));
         break;

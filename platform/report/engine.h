@@ -88,6 +88,7 @@ class ReportEngine {
   Flow flowOf(const Band& band) const;
   void openPage();
   void closePage();
+  void clearPage();
   void endLabelRow();
   void tally(const Band& detail);
   void resetTotals(int group);

@@ -148,14 +148,7 @@ Rect ReportLayout::body() const {
           p.height - setup_.top - setup_.bottom};
 }
 
-Control& ReportLayout::control(int id) {
-  if (id < 1 || id > controlCount()) throw std::out_of_range("no such report control");
-  return controls_[size_t(id - 1)];
-}
-const Control& ReportLayout::control(int id) const {
-  if (id < 1 || id > controlCount()) throw std::out_of_range("no such report control");
-  return controls_[size_t(id - 1)];
-}
+void ReportLayout::noSuchControl() { throw std::out_of_range("no such report control"); }
 
 int ReportLayout::find(const std::string& name) const {
   for (const Control& c : controls_)
@@ -234,28 +227,63 @@ std::string ReportLayout::valueText(int id) const {
     case ControlKind::Field:
     case ControlKind::WrapText: {
       if (!c.use.bound()) return c.text;
-      return displayText(c.picture, c.use.kind(), c.use.get());
+      const DisplayFormat& format = formatOf(c).format;
+      if (const std::optional<Decimal> n = c.use.number()) return format.text(*n);
+      if (const std::optional<Date> d = c.use.date()) return format.text(*d);
+      return format.text(c.use.get());
     }
     default: return {};
   }
 }
 
-const ReportLayout::Wrapped& ReportLayout::wrapped(int id) const {
+std::string ReportLayout::shown(int id, const Decimal& value) const {
+  return formatOf(control(id)).format.text(value);
+}
+
+bool ReportLayout::numberPicture(int id) const {
+  const Control& c = control(id);
+  return !c.picture.empty() && formatOf(c).number;
+}
+
+const ReportLayout::Format& ReportLayout::formatOf(const Control& c) const {
+  const ValueKind kind = c.total.kind != TotalKind::None ? ValueKind::Number : c.use.kind();
+  if (formats_.size() <= size_t(c.id)) formats_.resize(size_t(c.id) + 1);
+  std::optional<Format>& f = formats_[size_t(c.id)];
+  if (!f || f->picture != c.picture || f->kind != kind)
+    f.emplace(Format{.picture = c.picture,
+                     .kind = kind,
+                     .format = DisplayFormat(c.picture, kind),
+                     .number = !c.picture.empty() && Picture(c.picture).kind() == Picture::Kind::Number});
+  return *f;
+}
+
+const ReportLayout::Fit& ReportLayout::wrapped(int id) const {
+  constexpr size_t kKept = 2048;
   const Control& c = control(id);
   std::string text = valueText(id);
   Wrapped& w = wrapped_[id];
-  if (w.text == text && w.font == c.font && w.box == c.rect && w.minPoints == c.minPoints && w.valid)
-    return w;
-  w.fitted = fitWrapping(c, text, &w.lines);
+  if (w.font != c.font || w.box != c.rect || w.minPoints != c.minPoints) {
+    w = Wrapped{.font = c.font, .box = c.rect, .minPoints = c.minPoints};
+  } else if (w.fit && w.text == text) {
+    return *w.fit;
+  }
+  auto it = w.fits.find(text);
+  if (it == w.fits.end()) {
+    if (auto old = w.older.find(text); old != w.older.end()) {
+      it = w.fits.insert(w.older.extract(old)).position;
+    } else {
+      if (w.fits.size() >= kKept) w.older = std::move(w.fits), w.fits.clear();
+      Fit fit;
+      fit.fitted = fitWrapping(c, text, &fit.lines);
+      it = w.fits.emplace(text, std::move(fit)).first;
+    }
+  }
   w.text = std::move(text);
-  w.font = c.font;
-  w.box = c.rect;
-  w.minPoints = c.minPoints;
-  w.valid = true;
-  return w;
+  w.fit = &it->second;
+  return *w.fit;
 }
 
-std::vector<std::string> ReportLayout::lines(int id) const { return wrapped(id).lines; }
+const std::vector<std::string>& ReportLayout::lines(int id) const { return wrapped(id).lines; }
 
 int ReportLayout::lineCount(int id) const { return int(wrapped(id).lines.size()); }
 

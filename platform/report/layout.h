@@ -49,6 +49,7 @@
 #include "platform/report/font.h"
 #include "platform/report/units.h"
 #include "platform/runtime/use.h"
+#include "platform/runtime/value_text.h"
 
 namespace report {
 
@@ -217,8 +218,15 @@ class ReportLayout {
   PaperSize pageSize() const;  // as printed
   Rect body() const;           // the page within its margins
   int controlCount() const { return int(controls_.size()); }
-  Control& control(int id);
-  const Control& control(int id) const;
+  // Asked for every control of every band placed: inline.
+  Control& control(int id) {
+    if (id < 1 || id > controlCount()) noSuchControl();
+    return controls_[size_t(id - 1)];
+  }
+  const Control& control(int id) const {
+    if (id < 1 || id > controlCount()) noSuchControl();
+    return controls_[size_t(id - 1)];
+  }
   int find(const std::string& name) const;  // 0 when none
   Band& band(int id);
   const Band& band(int id) const;
@@ -266,28 +274,51 @@ class ReportLayout {
   // picture's zero until the engine fills it).
   std::string valueText(int id) const;
   // A wrapping text laid out in its box, measured as the renderer draws it.
-  std::vector<std::string> lines(int id) const;
+  const std::vector<std::string>& lines(int id) const;
   int lineCount(int id) const;
   Mil lineHeight(int id) const;
   // The font a text is drawn in now: its own, or smaller down to its
   // `minPoints` when it would not fit its box.
   Font fittedFont(int id) const;
+  // A value shown in a control's picture (a running total's among them).
+  std::string shown(int id, const Decimal& value) const;
+  // Whether the control's picture is a number's.
+  bool numberPicture(int id) const;
 
  private:
   friend class Band;
-  // A wrapping text's lines as last laid out: a row's height, its grid and
-  // its drawing ask for them several times, and wrapping measures a lot.
-  struct Wrapped {
-    bool valid = false;
-    std::string text;
-    Font font;
-    Rect box;
-    int minPoints = 0;
+  [[noreturn]] static void noSuchControl();
+  // A wrapping text's type and lines: a row's height, its grid and its
+  // drawing ask for them several times, and wrapping measures a lot. The
+  // texts a control wrapped are kept by their text while its font, box and
+  // smallest size stay (a register names the same few accounts and
+  // counterparties on thousands of rows); those not asked for again go
+  // once many others have come.
+  struct Fit {
     Font fitted;
     std::vector<std::string> lines;
   };
-  const Wrapped& wrapped(int id) const;
+  struct Wrapped {
+    Font font;
+    Rect box;
+    int minPoints = 0;
+    std::string text = {};     // the text last asked for
+    const Fit* fit = nullptr;  // its fit, in `fits`
+    std::unordered_map<std::string, Fit> fits = {}, older = {};
+  };
+  const Fit& wrapped(int id) const;
   mutable std::unordered_map<int, Wrapped> wrapped_;
+  // Each control's picture read once: every row shows its values in it.
+  struct Format {
+    std::string picture;
+    ValueKind kind = ValueKind::Text;
+    DisplayFormat format;
+    bool number = false;  // a number's picture
+  };
+  // The format of the values a control shows: of its variable's kind, or
+  // a number's for a total.
+  const Format& formatOf(const Control& c) const;
+  mutable std::vector<std::optional<Format>> formats_;
   Band& addBand(BandKind kind, Mil height, Mil width = 0, int group = 0);
 
   PageSetup setup_;

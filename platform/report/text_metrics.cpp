@@ -4,54 +4,170 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QString>
+#include <array>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <stdexcept>
-#include <tuple>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace report {
 namespace {
 
-using Key = std::tuple<std::string, int, bool, bool, bool>;
+Mil ceilMil(qreal v) { return Mil(std::ceil(v - 1e-6)); }
+
+// The characters numbers and dates are written in.
+constexpr std::string_view kFigures = "0123456789 .,-/:%()";
+constexpr size_t kFigureCount = kFigures.size();
+
+// Each character's place in kFigures, -1 for any other.
+constexpr std::array<int8_t, 128> figurePlaces() {
+  std::array<int8_t, 128> at{};
+  for (auto& a : at) a = -1;
+  for (size_t i = 0; i < kFigureCount; ++i) at[size_t(kFigures[i])] = int8_t(i);
+  return at;
+}
+constexpr std::array<int8_t, 128> kFigurePlace = figurePlaces();
 
 // A font's metrics and the widths of the texts measured in it: a report
-// measures the same figures, words and lines over and over (a field is
-// fitted and then placed, a wrapped line is found and then drawn), and
-// shaping a text is what measuring costs.
+// measures the same words and lines over and over (a field is fitted and
+// then placed, a wrapped line is found and then drawn), and shaping a text
+// is what measuring costs.
+//
+// Its figures (every amount, number and date, most of them printed once)
+// are measured without shaping them: a text of kFigures' characters is as
+// wide as their advances with what each pair of neighbours takes from or
+// adds to them (kerning), each advance and pair shaped by Qt once. Qt sums
+// advances in 64ths of a pixel, so the sum is Qt's to the last bit; a font
+// that shapes such a text otherwise (a ligature of figures) fails the
+// check on longer texts when it is first asked, and its figures are shaped
+// whole like any text. So are the figures after a text's last blank
+// ("Прих.орд. 12345"): the head before them is measured once, and is
+// trusted with other figures once the sum came out as Qt's whole shaping
+// of the first text it began.
 class Measure {
  public:
-  explicit Measure(const QFont& font) : metrics_(font) {}
-  const QFontMetricsF& metrics() const { return metrics_; }
+  explicit Measure(const QFont& font) : metrics_(font) {
+    mils_ = {ceilMil(metrics_.ascent()), ceilMil(metrics_.descent()), ceilMil(metrics_.lineSpacing())};
+  }
+  const FontMetrics& mils() const { return mils_; }
 
   qreal advance(const QString& s) {
     if (s.isEmpty()) return 0;
-    auto it = widths_.constFind(s);
-    if (it != widths_.constEnd()) return *it;
-    // A long run's distinct texts must not grow the thread's memory.
-    if (widths_.size() >= kKept) widths_.clear();
-    const qreal w = metrics_.horizontalAdvance(s);
-    widths_.insert(s, w);
+    if (auto it = recent_.constFind(s); it != recent_.constEnd()) return *it;
+    const auto old = older_.constFind(s);
+    const qreal w = old != older_.constEnd() ? *old : metrics_.horizontalAdvance(s);
+    // A long run's distinct texts must not grow the thread's memory: once
+    // the recent ones are many, those not asked for since the turn before
+    // go. A text asked for again and again (a counterparty's name) stays,
+    // however many others (a document's number) come once between.
+    if (recent_.size() >= kKept) {
+      older_ = std::move(recent_);
+      recent_ = {};
+    }
+    recent_.insert(s, w);
     return w;
   }
 
+  Mil width(std::string_view utf8) {
+    if (isFigures(utf8) && figuresAdd()) return ceilMil(figures(utf8));
+    const size_t blank = utf8.rfind(' ');
+    if (blank != std::string_view::npos && blank > 0 && isFigures(utf8.substr(blank + 1)) && figuresAdd())
+      return ceilMil(headed(utf8, blank + 1));
+    return ceilMil(advance(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
+  }
+
  private:
+  static bool isFigures(std::string_view s) {
+    for (char c : s)
+      if (uint8_t(c) >= 128 || kFigurePlace[uint8_t(c)] < 0) return false;
+    return !s.empty();
+  }
+  // `before`: the figure the text follows, -1 none.
+  qreal figures(std::string_view s, int before = -1) const {
+    qreal w = 0;
+    for (char c : s) {
+      const int at = kFigurePlace[uint8_t(c)];
+      w += figure_[size_t(at)];
+      if (before >= 0) w += pair_[size_t(before) * kFigureCount + size_t(at)];
+      before = at;
+    }
+    return w;
+  }
+  // A head and the figures from `tail` on.
+  qreal headed(std::string_view text, size_t tail) {
+    const std::string_view head = text.substr(0, tail);
+    auto it = heads_.find(head);
+    if (it == heads_.end()) {
+      // The first text a head begins is shaped whole, and says whether
+      // the head's width and the figures add up to it.
+      const qreal whole = advance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+      const qreal w = advance(QString::fromUtf8(head.data(), qsizetype(head.size())));
+      if (heads_.size() < kHeads) heads_.emplace(std::string(head), Head{w, w + tailOf(text, tail) == whole});
+      return whole;
+    }
+    if (!it->second.adds) return advance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return it->second.width + tailOf(text, tail);
+  }
+  qreal tailOf(std::string_view text, size_t tail) const {
+    return figures(text.substr(tail), kFigurePlace[uint8_t(text[tail - 1])]);
+  }
+
+  // Whether the figures add up, learnt on first asking.
+  bool figuresAdd() {
+    if (learnt_) return add_;
+    learnt_ = true;
+    for (size_t i = 0; i < kFigureCount; ++i) figure_[i] = metrics_.horizontalAdvance(QChar(kFigures[i]));
+    for (size_t i = 0; i < kFigureCount; ++i)
+      for (size_t j = 0; j < kFigureCount; ++j) {
+        const char pair[] = {kFigures[i], kFigures[j]};
+        pair_[i * kFigureCount + j] =
+            metrics_.horizontalAdvance(QString::fromLatin1(pair, 2)) - figure_[i] - figure_[j];
+      }
+    add_ = true;
+    for (std::string_view probe : {"1234567890", "-1 234 567.89", "31.12.2006", "(0.10) 11:11 1/2 100%"})
+      if (figures(probe) !=
+          metrics_.horizontalAdvance(QString::fromLatin1(probe.data(), qsizetype(probe.size()))))
+        add_ = false;
+    return add_;
+  }
+
   static constexpr qsizetype kKept = 8192;
+  static constexpr size_t kHeads = 256;
+  struct Head {
+    qreal width;
+    bool adds;  // with figures after it, as Qt shapes them
+  };
+  struct Hash : std::hash<std::string_view> {
+    using is_transparent = void;
+  };
+  std::unordered_map<std::string, Head, Hash, std::equal_to<>> heads_;
   QFontMetricsF metrics_;
-  QHash<QString, qreal> widths_;
+  FontMetrics mils_;
+  QHash<QString, qreal> recent_, older_;
+  bool learnt_ = false, add_ = false;
+  std::array<qreal, kFigureCount> figure_{};
+  std::array<qreal, kFigureCount * kFigureCount> pair_{};
 };
 
+// This thread's measures, one a font (its colour aside): a report uses a
+// few, asked for text by text.
 Measure& measureFor(const Font& f) {
+  struct Kept {
+    Font font;
+    std::unique_ptr<Measure> measure;
+  };
+  thread_local std::vector<Kept> kept;
+  for (Kept& k : kept)
+    if (k.font.size == f.size && k.font.bold == f.bold && k.font.italic == f.italic &&
+        k.font.underline == f.underline && k.font.name == f.name)
+      return *k.measure;
   if (!QGuiApplication::instance())
     throw std::logic_error("report text is measured only once a QGuiApplication exists");
-  thread_local std::map<Key, std::unique_ptr<Measure>> cache;
-  Key key{f.name, f.size, f.bold, f.italic, f.underline};
-  auto it = cache.find(key);
-  if (it == cache.end()) it = cache.emplace(key, std::make_unique<Measure>(qtFont(f))).first;
-  return *it->second;
+  kept.push_back({f, std::make_unique<Measure>(qtFont(f))});
+  return *kept.back().measure;
 }
-
-Mil ceilMil(qreal v) { return Mil(std::ceil(v - 1e-6)); }
 
 QString rightTrimmed(const QString& s) {
   int n = int(s.size());
@@ -163,14 +279,9 @@ void wrapParagraph(Measure& m, const QString& text, Mil box, std::vector<std::st
 
 }  // namespace
 
-FontMetrics fontMetrics(const Font& f) {
-  const QFontMetricsF& m = measureFor(f).metrics();
-  return {ceilMil(m.ascent()), ceilMil(m.descent()), ceilMil(m.lineSpacing())};
-}
+FontMetrics fontMetrics(const Font& f) { return measureFor(f).mils(); }
 
-Mil textWidth(const Font& f, std::string_view utf8) {
-  return ceilMil(measureFor(f).advance(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
-}
+Mil textWidth(const Font& f, std::string_view utf8) { return measureFor(f).width(utf8); }
 
 std::vector<std::string> wrapText(const Font& f, std::string_view utf8, Mil box, bool* brokeWord) {
   if (brokeWord) *brokeWord = false;

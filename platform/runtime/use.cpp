@@ -25,6 +25,7 @@ Use::Use(Long* v)
     : kind_(ValueKind::Number),
       places_(0),
       address_(v),
+      number_([](const void* p) { return Decimal(*static_cast<const Long*>(p)); }),
       get_([v] { return std::to_string(*v); }),
       set_([v](std::string_view raw) { return parseInteger(raw, *v); }) {}
 
@@ -32,6 +33,7 @@ Use::Use(Byte* v)
     : kind_(ValueKind::Number),
       places_(0),
       address_(v),
+      number_([](const void* p) { return Decimal(int(*static_cast<const Byte*>(p))); }),
       get_([v] { return std::to_string(int(*v)); }),
       set_([v](std::string_view raw) { return parseInteger(raw, *v); }) {}
 
@@ -39,12 +41,14 @@ Use::Use(int64_t* v)
     : kind_(ValueKind::Number),
       places_(0),
       address_(v),
+      number_([](const void* p) { return Decimal(*static_cast<const int64_t*>(p)); }),
       get_([v] { return std::to_string(*v); }),
       set_([v](std::string_view raw) { return parseInteger(raw, *v); }) {}
 
 Use::Use(Decimal* v)
     : kind_(ValueKind::Number),
       address_(v),
+      number_([](const void* p) { return *static_cast<const Decimal*>(p); }),
       get_([v] { return v->toString(); }),
       set_([v](std::string_view raw) {
         auto d = Decimal::parse(raw.empty() ? std::string_view("0") : raw);

@@ -5,6 +5,7 @@
 // number, a time as its clock value, a text as UTF-8, a flag as "1"/"0".
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,7 @@ class Use {
       : kind_(ValueKind::Number),
         places_(P),
         address_(v),
+        number_([](const void* p) { return static_cast<const Dec<D, P>*>(p)->value(); }),
         get_([v] { return v->value().toString(); }),
         set_([v](std::string_view raw) {
           auto d = Decimal::parse(raw);
@@ -62,6 +64,12 @@ class Use {
   }
 
   std::string get() const { return get_ ? get_() : std::string(); }
+  // A number's or a date's value as it stands, without going through its
+  // raw text (what a report shows of every row); none for other kinds.
+  std::optional<Decimal> number() const { return number_ ? std::optional(number_(address_)) : std::nullopt; }
+  std::optional<Date> date() const {
+    return kind_ == ValueKind::Date ? std::optional(*static_cast<const Date*>(address_)) : std::nullopt;
+  }
   // False when the raw value does not fit the variable; it is left alone.
   bool set(std::string_view raw) const { return set_ ? set_(raw) : false; }
 
@@ -71,6 +79,7 @@ class Use {
   int places_ = -1;
   bool cp1251_ = false;
   const void* address_ = nullptr;
+  Decimal (*number_)(const void*) = nullptr;
   std::function<std::string()> get_;
   std::function<bool(std::string_view)> set_;
 };

@@ -1,6 +1,5 @@
 #include "platform/store/pg_connection.h"
 
-#include <libpq-fe.h>
 #include <poll.h>
 #include <sqlite3.h>
 
@@ -18,8 +17,12 @@
 #include "platform/store/order_key.h"
 #include "platform/store/pg_parameters.h"
 #include "platform/store/record_columns.h"
+#include "platform/store/pq_library.h"
 
 namespace {
+
+// libpq, loaded by the first connection's open.
+const pq::Functions& libpq() { return pq::loaded(); }
 
 // Type oids of the results read (catalog/pg_type_d.h, which is the server's).
 constexpr Oid kBool = 16, kBytea = 17, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
@@ -80,7 +83,7 @@ int boundCount(const ServerSql& server) {
 }
 
 bool isCommand(const PGresult* r, std::string_view verb) {
-  return std::string_view(PQcmdStatus(const_cast<PGresult*>(r))).substr(0, verb.size()) == verb;
+  return std::string_view(libpq().PQcmdStatus(const_cast<PGresult*>(r))).substr(0, verb.size()) == verb;
 }
 
 // Notices (a table already there, …) are no failures, and no one's to read.
@@ -165,7 +168,7 @@ bool changesTheData(SqlVerb verb, std::string_view sql) {
 
 // One statement without parameters, sent in a pipeline.
 bool sendQuery(PGconn* conn, const char* sql) {
-  return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  return libpq().PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
 }  // namespace
@@ -303,13 +306,13 @@ PGresult* PgStatement::execute(const std::string& name, bool guard) {
   const int* lengths = packed ? arrayLengths_.data() : lengths_.data();
   const int* formats = packed ? arrayFormats_.data() : formats_.data();
   auto send = [&] {
-    return PQsendQueryPrepared(conn, name.c_str(), server_.parameters, values, lengths, formats, 1);
+    return libpq().PQsendQueryPrepared(conn, name.c_str(), server_.parameters, values, lengths, formats, 1);
   };
   if (guard && connection_.status() == PQTRANS_INTRANS) return connection_.guarded(PgTrip::Run, sql_, send);
   // A read snapshot's first statement takes its BEGIN along.
   if (connection_.waiting(true)) return connection_.pipelined(PgTrip::Run, sql_, true, send);
   connection_.trip(PgTrip::Run, sql_);
-  return PQexecPrepared(conn, name.c_str(), server_.parameters, values, lengths, formats, 1);
+  return libpq().PQexecPrepared(conn, name.c_str(), server_.parameters, values, lengths, formats, 1);
 }
 
 int PgStatement::run() {
@@ -347,64 +350,65 @@ PGresult* PgStatement::ready() {
   if (session_ == connection_.session_) return nullptr;
   plainName_.clear();
   PGresult* prepared = connection_.prepareOnServer(name_, server_.sql, server_.parameters);
-  if (PQresultStatus(prepared) != PGRES_COMMAND_OK) return prepared;
-  PQclear(prepared);
+  if (libpq().PQresultStatus(prepared) != PGRES_COMMAND_OK) return prepared;
+  libpq().PQclear(prepared);
   session_ = connection_.session_;
   return nullptr;
 }
 
 int PgStatement::runOnce(bool guard) {
-  PQclear(result_);
+  libpq().PQclear(result_);
   result_ = ready();
   if (!result_) result_ = execute(name_, guard);
   if (server_.conflictsSkipped &&
-      (PQresultStatus(result_) == PGRES_TUPLES_OK || PQresultStatus(result_) == PGRES_COMMAND_OK) &&
-      std::strtoll(PQcmdTuples(result_), nullptr, 10) < server_.rowsGiven) {
+      (libpq().PQresultStatus(result_) == PGRES_TUPLES_OK ||
+       libpq().PQresultStatus(result_) == PGRES_COMMAND_OK) &&
+      std::strtoll(libpq().PQcmdTuples(result_), nullptr, 10) < server_.rowsGiven) {
     // A row refused for a unique key: the rows the others added are taken
     // back, and the INSERT runs again as the file runs it, in a savepoint,
     // so that its failure names the key and the statement leaves nothing.
-    if (returnsId_ && PQntuples(result_) > 0) {
+    if (returnsId_ && libpq().PQntuples(result_) > 0) {
       std::string ids;
-      for (int row = 0; row < PQntuples(result_); ++row)
-        if (PQgetlength(result_, row, 0) == 8)
-          ids +=
-              (ids.empty() ? "" : ",") + std::to_string(int64_t(bigEndian(PQgetvalue(result_, row, 0), 8)));
+      for (int row = 0; row < libpq().PQntuples(result_); ++row)
+        if (libpq().PQgetlength(result_, row, 0) == 8)
+          ids += (ids.empty() ? "" : ",") +
+                 std::to_string(int64_t(bigEndian(libpq().PQgetvalue(result_, row, 0), 8)));
       if (!ids.empty())
-        PQclear(
+        libpq().PQclear(
             connection_.run(("DELETE FROM " + server_.insertInto + " WHERE _id IN (" + ids + ")").c_str()));
     }
     if (plainName_.empty()) {
       std::string name = name_ + "p";
       PGresult* prepared = connection_.prepareOnServer(name, plainSql_, server_.parameters);
-      const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+      const bool ok = libpq().PQresultStatus(prepared) == PGRES_COMMAND_OK;
       if (ok) plainName_ = std::move(name);
-      PQclear(prepared);
+      libpq().PQclear(prepared);
     }
     if (!plainName_.empty()) {
-      PQclear(result_);
+      libpq().PQclear(result_);
       result_ = execute(plainName_, true);
     }
   }
-  const ExecStatusType status = PQresultStatus(result_);
+  const ExecStatusType status = libpq().PQresultStatus(result_);
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
     const int rc = connection_.fail(result_);
     connection_.changes_ = 0;  // a failed statement changed nothing
-    PQclear(result_);
+    libpq().PQclear(result_);
     result_ = nullptr;
     state_ = State::Done;
     return rc;
   }
   connection_.counted(result_);
-  rows_ = PQntuples(result_);
+  rows_ = libpq().PQntuples(result_);
   row_ = 0;
   if (returnsId_) {
-    if (rows_ > 0 && PQgetlength(result_, rows_ - 1, 0) == 8)
-      connection_.lastInsertId_ = int64_t(bigEndian(PQgetvalue(result_, rows_ - 1, 0), 8));
+    if (rows_ > 0 && libpq().PQgetlength(result_, rows_ - 1, 0) == 8)
+      connection_.lastInsertId_ = int64_t(bigEndian(libpq().PQgetvalue(result_, rows_ - 1, 0), 8));
     rows_ = 0;
   }
   // The decoded texts keep their room from run to run.
-  if (texts_.size() < size_t(PQnfields(result_))) texts_.resize(size_t(PQnfields(result_)));
-  textRow_.assign(size_t(PQnfields(result_)), -1);
+  if (texts_.size() < size_t(libpq().PQnfields(result_))) texts_.resize(size_t(libpq().PQnfields(result_)));
+  textRow_.assign(size_t(libpq().PQnfields(result_)), -1);
   state_ = rows_ > 0 ? State::Rows : State::Done;
   return rows_ > 0 ? SQLITE_ROW : SQLITE_DONE;
 }
@@ -423,17 +427,18 @@ int PgStatement::step() {
   return SQLITE_MISUSE;
 }
 
-int PgStatement::columns() const { return result_ ? PQnfields(result_) : 0; }
+int PgStatement::columns() const { return result_ ? libpq().PQnfields(result_) : 0; }
 
 bool PgStatement::columnNull(int column) {
-  return state_ != State::Rows || column < 0 || column >= columns() || PQgetisnull(result_, row_, column);
+  return state_ != State::Rows || column < 0 || column >= columns() ||
+         libpq().PQgetisnull(result_, row_, column);
 }
 
 int64_t PgStatement::columnInt64(int column) {
   if (columnNull(column)) return 0;
-  const char* p = PQgetvalue(result_, row_, column);
-  const int n = PQgetlength(result_, row_, column);
-  switch (PQftype(result_, column)) {
+  const char* p = libpq().PQgetvalue(result_, row_, column);
+  const int n = libpq().PQgetlength(result_, row_, column);
+  switch (libpq().PQftype(result_, column)) {
     case kInt8: return int64_t(bigEndian(p, 8));
     case kInt4: return int32_t(bigEndian(p, 4));
     case kOid: return int64_t(uint32_t(bigEndian(p, 4)));
@@ -452,9 +457,9 @@ int64_t PgStatement::columnInt64(int column) {
 
 double PgStatement::columnDouble(int column) {
   if (columnNull(column)) return 0;
-  const char* p = PQgetvalue(result_, row_, column);
-  const int n = PQgetlength(result_, row_, column);
-  switch (PQftype(result_, column)) {
+  const char* p = libpq().PQgetvalue(result_, row_, column);
+  const int n = libpq().PQgetlength(result_, row_, column);
+  switch (libpq().PQftype(result_, column)) {
     case kFloat8: {
       const uint64_t bits = bigEndian(p, 8);
       double d;
@@ -479,7 +484,7 @@ double PgStatement::columnDouble(int column) {
 std::string_view PgStatement::columnText(int column) {
   if (columnNull(column)) return {};
   const std::string_view raw = columnBlob(column);
-  if (PQftype(result_, column) != kBytea) return raw;
+  if (libpq().PQftype(result_, column) != kBytea) return raw;
   std::string& text = texts_[size_t(column)];
   if (textRow_[size_t(column)] != row_) {
     // A blob read as a text comes as it is, as on the file.
@@ -491,11 +496,11 @@ std::string_view PgStatement::columnText(int column) {
 
 std::string_view PgStatement::columnBlob(int column) {
   if (columnNull(column)) return {};
-  return {PQgetvalue(result_, row_, column), size_t(PQgetlength(result_, row_, column))};
+  return {libpq().PQgetvalue(result_, row_, column), size_t(libpq().PQgetlength(result_, row_, column))};
 }
 
 void PgStatement::reset() {
-  PQclear(result_);
+  libpq().PQclear(result_);
   result_ = nullptr;
   state_ = State::Ready;
   rows_ = row_ = 0;
@@ -505,10 +510,15 @@ void PgStatement::reset() {
 
 std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, int& rc,
                                                  std::string& message) {
+  if (!pq::functions()) {
+    message = std::string("the client library ") + pq::kLibraryFile + " is not installed";
+    rc = SQLITE_CANTOPEN;
+    return nullptr;
+  }
   const PgParameters parameters(address);
-  PGconn* conn = PQconnectdbParams(parameters.keys(), parameters.values(), 0);
-  if (!conn || PQstatus(conn) != CONNECTION_OK) {
-    message = conn ? PQerrorMessage(conn) : "out of memory";
+  PGconn* conn = libpq().PQconnectdbParams(parameters.keys(), parameters.values(), 0);
+  if (!conn || libpq().PQstatus(conn) != CONNECTION_OK) {
+    message = conn ? libpq().PQerrorMessage(conn) : "out of memory";
     while (!message.empty() && message.back() == '\n') message.pop_back();
     // A database that is not there, or a user refused, is told apart from a
     // server out of reach.
@@ -517,40 +527,40 @@ std::unique_ptr<PgConnection> PgConnection::open(const ServerAddress& address, i
         : message.find("authentication") != std::string::npos || message.find("password") != std::string::npos
             ? SQLITE_AUTH
             : SQLITE_CANTOPEN;
-    PQfinish(conn);
+    libpq().PQfinish(conn);
     return nullptr;
   }
-  PQsetNoticeProcessor(conn, quiet, nullptr);
+  libpq().PQsetNoticeProcessor(conn, quiet, nullptr);
   rc = SQLITE_OK;
   return std::unique_ptr<PgConnection>(new PgConnection(conn, address));
 }
 
 PgConnection::~PgConnection() {
   collectCommit();
-  PQfinish(conn_);
+  libpq().PQfinish(conn_);
 }
 
 int PgConnection::status() const {
   if (beginDeferred_) return PQTRANS_INTRANS;
   if (commitUnread_) return PQTRANS_IDLE;
   // A connection lost: in the transaction it was cut in until that is ended.
-  if (PQstatus(conn_) != CONNECTION_OK) return open_ ? PQTRANS_INTRANS : PQTRANS_IDLE;
-  return PQtransactionStatus(conn_);
+  if (libpq().PQstatus(conn_) != CONNECTION_OK) return open_ ? PQTRANS_INTRANS : PQTRANS_IDLE;
+  return libpq().PQtransactionStatus(conn_);
 }
 
 bool PgConnection::gone() {
-  if (PQstatus(conn_) != CONNECTION_OK) return true;
+  if (libpq().PQstatus(conn_) != CONNECTION_OK) return true;
   // The server's last words (why it ended the session), then its end of
   // the connection: each read as it has come, without waiting.
-  pollfd socket{PQsocket(conn_), POLLIN, 0};
+  pollfd socket{libpq().PQsocket(conn_), POLLIN, 0};
   for (int reads = 0; reads < 8 && ::poll(&socket, 1, 0) > 0; ++reads)
-    if (!PQconsumeInput(conn_)) break;
-  return PQstatus(conn_) != CONNECTION_OK;
+    if (!libpq().PQconsumeInput(conn_)) break;
+  return libpq().PQstatus(conn_) != CONNECTION_OK;
 }
 
 bool PgConnection::usable() {
-  if (PQstatus(conn_) == CONNECTION_OK) {
-    const PGTransactionStatusType server = PQtransactionStatus(conn_);
+  if (libpq().PQstatus(conn_) == CONNECTION_OK) {
+    const PGTransactionStatusType server = libpq().PQtransactionStatus(conn_);
     open_ = !commitUnread_ && (server == PQTRANS_INTRANS || server == PQTRANS_INERROR);
     // Inside a transaction a loss is found by what is sent, and fails it.
     if (open_ || !gone()) return true;
@@ -564,22 +574,22 @@ bool PgConnection::usable() {
 // stands for the connection, with why, until the next try.
 bool PgConnection::reconnect() {
   const PgParameters parameters(address_);
-  PGconn* made = PQconnectdbParams(parameters.keys(), parameters.values(), 0);
+  PGconn* made = libpq().PQconnectdbParams(parameters.keys(), parameters.values(), 0);
   trip(PgTrip::Other, "connect");
   if (!made) return false;
-  PQfinish(conn_);
+  libpq().PQfinish(conn_);
   conn_ = made;
   retired_.clear();
   readSnapshot_.clear();
   writeSnapshot_.clear();
   commitUnread_ = false;
-  if (PQstatus(made) != CONNECTION_OK) return false;
-  PQsetNoticeProcessor(made, quiet, nullptr);
+  if (libpq().PQstatus(made) != CONNECTION_OK) return false;
+  libpq().PQsetNoticeProcessor(made, quiet, nullptr);
   ++session_;
   return true;
 }
 
-PGresult* PgConnection::unsent() const { return PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR); }
+PGresult* PgConnection::unsent() const { return libpq().PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR); }
 
 bool PgConnection::autocommit() const { return status() == PQTRANS_IDLE; }
 
@@ -590,12 +600,12 @@ bool PgConnection::ownCommit(uint64_t xid) const {
 }
 
 int PgConnection::fail(const PGresult* result) {
-  const bool lost = PQstatus(conn_) == CONNECTION_BAD;
+  const bool lost = libpq().PQstatus(conn_) == CONNECTION_BAD;
   lost_ = lost;
-  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  const char* state = result ? libpq().PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   errorCode_ = sqliteCodeOfSqlState(state ? state : "", lost || !state);
-  const char* text = result ? PQresultErrorMessage(result) : nullptr;
-  message_ = text && *text ? text : PQerrorMessage(conn_);
+  const char* text = result ? libpq().PQresultErrorMessage(result) : nullptr;
+  message_ = text && *text ? text : libpq().PQerrorMessage(conn_);
   while (!message_.empty() && (message_.back() == '\n' || message_.back() == ' ')) message_.pop_back();
   return errorCode_;
 }
@@ -604,7 +614,7 @@ void PgConnection::counted(const PGresult* result) {
   if (!isCommand(result, "INSERT") && !isCommand(result, "UPDATE") && !isCommand(result, "DELETE") &&
       !isCommand(result, "COPY"))
     return;
-  changes_ = std::strtoll(PQcmdTuples(const_cast<PGresult*>(result)), nullptr, 10);
+  changes_ = std::strtoll(libpq().PQcmdTuples(const_cast<PGresult*>(result)), nullptr, 10);
   totalChanges_ += changes_;
 }
 
@@ -614,10 +624,10 @@ bool PgConnection::hasIdColumn(const std::string& table) {
   PGresult* r = run(
       "SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass($1) AND attname = '_id' AND NOT attisdropped",
       1, values);
-  const bool has = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+  const bool has = libpq().PQresultStatus(r) == PGRES_TUPLES_OK && libpq().PQntuples(r) > 0;
   // Only what the catalog said is kept: a table made later is asked again.
-  if (PQresultStatus(r) == PGRES_TUPLES_OK && has) idColumns_[table] = has;
-  PQclear(r);
+  if (libpq().PQresultStatus(r) == PGRES_TUPLES_OK && has) idColumns_[table] = has;
+  libpq().PQclear(r);
   return has;
 }
 
@@ -629,7 +639,7 @@ void PgConnection::dropRetired() {
   std::string sql;
   for (const std::string& name : retired_) sql += "DEALLOCATE " + name + ";";
   retired_.clear();
-  PQclear(run(sql.c_str()));
+  libpq().PQclear(run(sql.c_str()));
 }
 
 // A failed statement inside a transaction fails the whole transaction on
@@ -644,30 +654,30 @@ PGresult* PgConnection::guarded(PgTrip what, std::string_view sql, const std::fu
   auto query = [&](const char* sql) { return sendQuery(conn_, sql); };
   if (PGresult* failed = beginNow()) return failed;
   collectCommit();
-  if (!PQenterPipelineMode(conn_)) return nullptr;
+  if (!libpq().PQenterPipelineMode(conn_)) return nullptr;
   PGresult* result = nullptr;
-  bool sent = query(kSavepoint) && send() && query(kRelease) && PQpipelineSync(conn_);
+  bool sent = query(kSavepoint) && send() && query(kRelease) && libpq().PQpipelineSync(conn_);
   if (sent) trip(what, sql);
   // The results: the savepoint's, the command's, the release's, each ended
   // by a null, then the sync.
   int command = 0;
   for (int nulls = 0; sent;) {
-    PGresult* r = PQgetResult(conn_);
+    PGresult* r = libpq().PQgetResult(conn_);
     if (!r) {
       if (++nulls > 3) break;  // a connection gone
       ++command;
       continue;
     }
-    if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-      PQclear(r);
+    if (libpq().PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+      libpq().PQclear(r);
       break;
     }
     if (command == 1 && !result) result = r;
-    else PQclear(r);
+    else libpq().PQclear(r);
   }
-  PQexitPipelineMode(conn_);
-  if (PQtransactionStatus(conn_) == PQTRANS_INERROR)
-    PQclear(run("ROLLBACK TO work_statement;RELEASE work_statement"));
+  libpq().PQexitPipelineMode(conn_);
+  if (libpq().PQtransactionStatus(conn_) == PQTRANS_INERROR)
+    libpq().PQclear(run("ROLLBACK TO work_statement;RELEASE work_statement"));
   return result;
 }
 
@@ -675,11 +685,11 @@ PGresult* PgConnection::guarded(PgTrip what, std::string_view sql, const std::fu
 // transaction as it was. A read snapshot whose BEGIN waits is not begun by
 // a prepare: the statement is prepared outside it, as no statement runs.
 PGresult* PgConnection::prepareOnServer(const std::string& name, const std::string& sql, int parameters) {
-  auto send = [&] { return PQsendPrepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr); };
+  auto send = [&] { return libpq().PQsendPrepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr); };
   if (!beginDeferred_ && status() == PQTRANS_INTRANS) return guarded(PgTrip::Prepare, sql, send);
   if (waiting(false)) return pipelined(PgTrip::Prepare, sql, false, send);
   trip(PgTrip::Prepare, sql);
-  return PQprepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr);
+  return libpq().PQprepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr);
 }
 
 // Whether an UPDATE sets a column of a unique key of its table, and so may
@@ -690,10 +700,10 @@ bool PgConnection::setsUniqueColumn(const std::string& table, const std::vector<
       run("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
           "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass($1) AND i.indisunique",
           1, values);
-  bool sets = PQresultStatus(r) != PGRES_TUPLES_OK;  // not known: as if it did
-  for (int row = 0; !sets && row < PQntuples(r); ++row)
-    for (const std::string& c : columns) sets = sets || unquotedName(c) == PQgetvalue(r, row, 0);
-  PQclear(r);
+  bool sets = libpq().PQresultStatus(r) != PGRES_TUPLES_OK;  // not known: as if it did
+  for (int row = 0; !sets && row < libpq().PQntuples(r); ++row)
+    for (const std::string& c : columns) sets = sets || unquotedName(c) == libpq().PQgetvalue(r, row, 0);
+  libpq().PQclear(r);
   return sets;
 }
 
@@ -726,12 +736,12 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int&
   }
   std::string name = "w" + std::to_string(++statements_);
   PGresult* r = prepareOnServer(name, server.sql, server.parameters);
-  if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+  if (libpq().PQresultStatus(r) != PGRES_COMMAND_OK) {
     rc = fail(r);
-    PQclear(r);
+    libpq().PQclear(r);
     return nullptr;
   }
-  PQclear(r);
+  libpq().PQclear(r);
   rc = SQLITE_OK;
   return std::unique_ptr<SqlStatement>(
       new PgStatement(*this, sql, std::move(server), std::move(name), returnsId, guard));
@@ -747,7 +757,7 @@ int PgConnection::exec(const std::string& sql) {
   }
   // A transaction cut with its connection was rolled back by the server:
   // ended here too, its COMMIT failing as the loss.
-  if (ends && PQstatus(conn_) != CONNECTION_OK) {
+  if (ends && libpq().PQstatus(conn_) != CONNECTION_OK) {
     open_ = false;
     readSnapshot_.clear();
     forgetEndedWrite();
@@ -756,7 +766,7 @@ int PgConnection::exec(const std::string& sql) {
   if (!usable()) return fail(nullptr);
   if (PGresult* failed = beginNow()) {
     const int rc = fail(failed);
-    PQclear(failed);
+    libpq().PQclear(failed);
     return rc;
   }
   collectCommit();
@@ -769,43 +779,44 @@ int PgConnection::exec(const std::string& sql) {
                       server.verb == SqlVerb::Delete || server.verb == SqlVerb::Schema;
   // Inside a transaction a write or a change of the schema that fails
   // undoes itself alone, as a statement does (guarded()).
-  const bool guard = writes && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  const bool guard = writes && libpq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
   // Outside one it is a transaction of its own under the write lock, as a
   // single write is (PgStatement::run), in one round trip: it waits for
   // another writer's transaction to end, and no commit of it falls inside
   // one.
-  const bool alone = writes && PQtransactionStatus(conn_) == PQTRANS_IDLE && changesTheData(server.verb, sql);
+  const bool alone =
+      writes && libpq().PQtransactionStatus(conn_) == PQTRANS_IDLE && changesTheData(server.verb, sql);
   // A conflict fails here as on the file: no rows are counted after it.
   const std::string& body = server.conflictsSkipped ? server.plain : server.sql;
   // A commit asks its transaction's id first, in the same round trip.
-  const bool commit = sql == "COMMIT" && PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  const bool commit = sql == "COMMIT" && libpq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
   const std::string text = guard ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement"
                            : alone
                                ? "BEGIN;" + lockTimeoutSql(int(kWriteWait.count())) + ";" + kWriteLockSql +
                                      ";" + writerNameSql({}) + ";" + body + ";" + kCommitIdSql + ";COMMIT"
                            : commit ? kCommitIdSql + ";" + body
                                     : body;
-  if (!PQsendQuery(conn_, text.c_str())) return fail(nullptr);
+  if (!libpq().PQsendQuery(conn_, text.c_str())) return fail(nullptr);
   const bool statement = server.verb == SqlVerb::Read || server.verb == SqlVerb::Insert ||
                          server.verb == SqlVerb::Update || server.verb == SqlVerb::Delete;
   trip(statement ? PgTrip::Run : PgTrip::Other, sql);
   int rc = SQLITE_OK;
   uint64_t xid = 0;
-  while (PGresult* r = PQgetResult(conn_)) {
-    const ExecStatusType status = PQresultStatus(r);
+  while (PGresult* r = libpq().PQgetResult(conn_)) {
+    const ExecStatusType status = libpq().PQresultStatus(r);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) counted(r);
     else if (rc == SQLITE_OK) rc = fail(r);
-    if (status == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) == 1 &&
-        std::strcmp(PQfname(r, 0), kCommitId) == 0 && !PQgetisnull(r, 0, 0))
-      xid = std::strtoull(PQgetvalue(r, 0, 0), nullptr, 10);
-    PQclear(r);
+    if (status == PGRES_TUPLES_OK && libpq().PQntuples(r) == 1 && libpq().PQnfields(r) == 1 &&
+        std::strcmp(libpq().PQfname(r, 0), kCommitId) == 0 && !libpq().PQgetisnull(r, 0, 0))
+      xid = std::strtoull(libpq().PQgetvalue(r, 0, 0), nullptr, 10);
+    libpq().PQclear(r);
   }
-  if (rc == SQLITE_OK && PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
+  if (rc == SQLITE_OK && libpq().PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
   // What failed left its transaction open and failed: rolled back, its
   // failure told as it was.
-  if (alone && rc != SQLITE_OK && PQstatus(conn_) == CONNECTION_OK &&
-      PQtransactionStatus(conn_) != PQTRANS_IDLE) {
-    PQclear(run("ROLLBACK"));
+  if (alone && rc != SQLITE_OK && libpq().PQstatus(conn_) == CONNECTION_OK &&
+      libpq().PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    libpq().PQclear(run("ROLLBACK"));
     xid = 0;
   }
   forgetEndedWrite();
@@ -814,8 +825,8 @@ int PgConnection::exec(const std::string& sql) {
     if (ownCommits_.size() >= kKept) ownCommits_.erase(ownCommits_.begin());
     ownCommits_.push_back(xid);
   }
-  if (guard && PQtransactionStatus(conn_) == PQTRANS_INERROR)
-    PQclear(run("ROLLBACK TO work_statement;RELEASE work_statement"));
+  if (guard && libpq().PQtransactionStatus(conn_) == PQTRANS_INERROR)
+    libpq().PQclear(run("ROLLBACK TO work_statement;RELEASE work_statement"));
   // Ended, committed or not: a loss found since is no longer inside it.
   if (ends) open_ = false;
   return rc;
@@ -826,7 +837,7 @@ PGresult* PgConnection::run(const char* sql) {
   if (PGresult* failed = beginNow()) return failed;
   collectCommit();
   trip(PgTrip::Other, sql);
-  PGresult* r = PQexec(conn_, sql);
+  PGresult* r = libpq().PQexec(conn_, sql);
   forgetEndedWrite();
   return r;
 }
@@ -835,61 +846,61 @@ PGresult* PgConnection::run(const char* sql, int parameters, const char* const* 
   if (!usable()) return unsent();
   if (waiting(true))
     return pipelined(PgTrip::Other, sql, true, [&] {
-      return PQsendQueryParams(conn_, sql, parameters, nullptr, values, nullptr, nullptr, 0);
+      return libpq().PQsendQueryParams(conn_, sql, parameters, nullptr, values, nullptr, nullptr, 0);
     });
   trip(PgTrip::Other, sql);
-  PGresult* r = PQexecParams(conn_, sql, parameters, nullptr, values, nullptr, nullptr, 0);
+  PGresult* r = libpq().PQexecParams(conn_, sql, parameters, nullptr, values, nullptr, nullptr, 0);
   forgetEndedWrite();
   return r;
 }
 
 void PgConnection::forgetEndedWrite() {
-  const PGTransactionStatusType status = PQtransactionStatus(conn_);
+  const PGTransactionStatusType status = libpq().PQtransactionStatus(conn_);
   if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR) writeSnapshot_.clear();
 }
 
 int PgConnection::copyRows(const std::string& table, const std::string& columns, const std::string& rows) {
   if (PGresult* failed = beginNow()) {
     const int rc = fail(failed);
-    PQclear(failed);
+    libpq().PQclear(failed);
     return rc;
   }
   collectCommit();
   // Outside a transaction a transaction of its own under the write lock, as
   // a single write is (PgStatement::run); inside one, undone alone when it
   // fails (a savepoint).
-  const bool alone = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+  const bool alone = libpq().PQtransactionStatus(conn_) == PQTRANS_IDLE;
   if (alone)
     if (int rc = beginWrite(*this, int(kWriteWait.count())); rc != SQLITE_OK) return rc;
   changes_ = 0;
   trip(PgTrip::Run, "COPY " + table);
   // The savepoint and the COPY in one round trip; the rows follow it.
   const std::string copy = "COPY " + table + columns + " FROM STDIN (FORMAT binary)";
-  PGresult* r = PQexec(conn_, (alone ? copy : "SAVEPOINT work_statement;" + copy).c_str());
+  PGresult* r = libpq().PQexec(conn_, (alone ? copy : "SAVEPOINT work_statement;" + copy).c_str());
   int rc = SQLITE_OK;
-  if (PQresultStatus(r) != PGRES_COPY_IN) {
+  if (libpq().PQresultStatus(r) != PGRES_COPY_IN) {
     rc = fail(r);
-  } else if (PQputCopyData(conn_, rows.data(), int(rows.size())) != 1 || PQputCopyEnd(conn_, nullptr) != 1) {
+  } else if (libpq().PQputCopyData(conn_, rows.data(), int(rows.size())) != 1 || libpq().PQputCopyEnd(conn_, nullptr) != 1) {
     rc = fail(nullptr);
   }
-  PQclear(r);
-  while (PGresult* done = PQgetResult(conn_)) {
-    if (rc == SQLITE_OK && PQresultStatus(done) != PGRES_COMMAND_OK) rc = fail(done);
+  libpq().PQclear(r);
+  while (PGresult* done = libpq().PQgetResult(conn_)) {
+    if (rc == SQLITE_OK && libpq().PQresultStatus(done) != PGRES_COMMAND_OK) rc = fail(done);
     else if (rc == SQLITE_OK) counted(done);
-    PQclear(done);
+    libpq().PQclear(done);
   }
-  if (rc == SQLITE_OK && PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
+  if (rc == SQLITE_OK && libpq().PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
   const int64_t added = rc == SQLITE_OK ? changes_ : 0;
-  if (PQstatus(conn_) == CONNECTION_OK) {
+  if (libpq().PQstatus(conn_) == CONNECTION_OK) {
     if (rc == SQLITE_OK && alone) {
       rc = exec("COMMIT");
     } else if (rc == SQLITE_OK) {
-      PQclear(run("RELEASE work_statement"));
+      libpq().PQclear(run("RELEASE work_statement"));
     } else {
       // Undone, the failure's code and words kept.
       const int code = errorCode_;
       const std::string message = message_;
-      PQclear(run(alone ? "ROLLBACK" : "ROLLBACK TO work_statement;RELEASE work_statement"));
+      libpq().PQclear(run(alone ? "ROLLBACK" : "ROLLBACK TO work_statement;RELEASE work_statement"));
       errorCode_ = code;
       message_ = message;
     }
@@ -956,10 +967,10 @@ PGresult* PgConnection::pipelined(PgTrip what, std::string_view sql, bool carry,
   const bool begin = carry && beginDeferred_;
   // The unread COMMIT left the connection in pipeline mode.
   const bool commit = std::exchange(commitUnread_, false);
-  bool sent = commit || PQenterPipelineMode(conn_);
+  bool sent = commit || libpq().PQenterPipelineMode(conn_);
   if (sent && begin) sent = sendQuery(conn_, kSnapshotBegin) && sendQuery(conn_, kSnapshotStamp);
   const int queries = sent && send ? send() : 0;
-  sent = sent && (!send || queries > 0) && PQpipelineSync(conn_);
+  sent = sent && (!send || queries > 0) && libpq().PQpipelineSync(conn_);
   trip(what, sql);
   // The results in the order sent, each part ended by its sync: a failure
   // aborts what follows it up to the sync, so nothing runs outside the
@@ -969,39 +980,39 @@ PGresult* PgConnection::pipelined(PgTrip what, std::string_view sql, bool carry,
   if (begin) {
     PGresult* began = sent ? nextResult() : nullptr;
     PGresult* stamp = sent ? nextResult() : nullptr;
-    if (stamp && PQresultStatus(stamp) == PGRES_TUPLES_OK && PQntuples(stamp) == 1) {
-      readSnapshot_.assign(PQgetvalue(stamp, 0, 0), size_t(PQgetlength(stamp, 0, 0)));
+    if (stamp && libpq().PQresultStatus(stamp) == PGRES_TUPLES_OK && libpq().PQntuples(stamp) == 1) {
+      readSnapshot_.assign(libpq().PQgetvalue(stamp, 0, 0), size_t(libpq().PQgetlength(stamp, 0, 0)));
       beginDeferred_ = false;
-      PQclear(began);
-      PQclear(stamp);
+      libpq().PQclear(began);
+      libpq().PQclear(stamp);
     } else {
       // The first failure is the one told.
-      const bool beganBadly = began && PQresultStatus(began) != PGRES_COMMAND_OK;
+      const bool beganBadly = began && libpq().PQresultStatus(began) != PGRES_COMMAND_OK;
       failed = beganBadly ? began : stamp;
-      PQclear(beganBadly ? stamp : began);
-      if (!failed) failed = PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR);
+      libpq().PQclear(beganBadly ? stamp : began);
+      if (!failed) failed = libpq().PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR);
     }
   }
   // Of several queries sent, the first that failed tells, else the last.
   PGresult* result = nullptr;
   for (int i = 0; sent && i < queries; ++i) {
-    PQclear(result);
+    libpq().PQclear(result);
     result = nextResult();
-    const ExecStatusType status = PQresultStatus(result);
+    const ExecStatusType status = libpq().PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) break;
   }
   if (sent) toSync();
-  PQexitPipelineMode(conn_);
+  libpq().PQexitPipelineMode(conn_);
   if (failed) {
-    PQclear(result);
+    libpq().PQclear(result);
     // A transaction begun without its stamp is no read snapshot of ours.
-    if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+    if (libpq().PQstatus(conn_) == CONNECTION_OK && libpq().PQtransactionStatus(conn_) != PQTRANS_IDLE) {
       trip(PgTrip::Other, "ROLLBACK");
-      PQclear(PQexec(conn_, "ROLLBACK"));
+      libpq().PQclear(libpq().PQexec(conn_, "ROLLBACK"));
     }
     return failed;
   }
-  if (send && !result) return PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR);
+  if (send && !result) return libpq().PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR);
   return result;
 }
 
@@ -1009,7 +1020,7 @@ void PgConnection::collectCommit() {
   if (!std::exchange(commitUnread_, false)) return;
   trip(PgTrip::Other, "COMMIT");
   toSync();
-  PQexitPipelineMode(conn_);
+  libpq().PQexitPipelineMode(conn_);
 }
 
 PGresult* PgConnection::beginNow() {
@@ -1018,28 +1029,28 @@ PGresult* PgConnection::beginNow() {
 }
 
 PGresult* PgConnection::nextResult() {
-  PGresult* first = PQgetResult(conn_);
-  if (first && PQresultStatus(first) == PGRES_PIPELINE_SYNC) {
-    PQclear(first);  // fewer results than sent: a connection gone
+  PGresult* first = libpq().PQgetResult(conn_);
+  if (first && libpq().PQresultStatus(first) == PGRES_PIPELINE_SYNC) {
+    libpq().PQclear(first);  // fewer results than sent: a connection gone
     return nullptr;
   }
   if (first)
-    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+    while (PGresult* more = libpq().PQgetResult(conn_)) libpq().PQclear(more);
   return first;
 }
 
 void PgConnection::toSync() {
   // Two nulls in a row: nothing is left to read (a connection gone).
   for (int nulls = 0; nulls < 2;) {
-    PGresult* r = PQgetResult(conn_);
+    PGresult* r = libpq().PQgetResult(conn_);
     if (!r) {
-      if (PQstatus(conn_) == CONNECTION_BAD) return;
+      if (libpq().PQstatus(conn_) == CONNECTION_BAD) return;
       ++nulls;
       continue;
     }
     nulls = 0;
-    const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-    PQclear(r);
+    const bool sync = libpq().PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+    libpq().PQclear(r);
     if (sync) return;
   }
 }
@@ -1051,9 +1062,10 @@ namespace {
 // One value of a query without parameters, as text.
 bool queryText(PgConnection& c, const char* sql, std::string& out) {
   PGresult* r = c.run(sql, 0, nullptr);
-  const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQnfields(r) >= 1;
-  if (ok) out.assign(PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0)));
-  PQclear(r);
+  const bool ok =
+      libpq().PQresultStatus(r) == PGRES_TUPLES_OK && libpq().PQntuples(r) == 1 && libpq().PQnfields(r) >= 1;
+  if (ok) out.assign(libpq().PQgetvalue(r, 0, 0), size_t(libpq().PQgetlength(r, 0, 0)));
+  libpq().PQclear(r);
   return ok;
 }
 
@@ -1067,7 +1079,7 @@ int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activit
   const std::string told = writerNameSql(activity);
   if (PGresult* failed = connection.beginNow()) {
     const int rc = connection.fail(failed);
-    PQclear(failed);
+    libpq().PQclear(failed);
     return rc;
   }
   connection.readSnapshot_.clear();
@@ -1083,10 +1095,11 @@ int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activit
                ? 5
                : 0;
   });
-  const bool locked = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
-  if (locked) connection.writeSnapshot_.assign(PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0)));
+  const bool locked = libpq().PQresultStatus(r) == PGRES_TUPLES_OK && libpq().PQntuples(r) == 1;
+  if (locked)
+    connection.writeSnapshot_.assign(libpq().PQgetvalue(r, 0, 0), size_t(libpq().PQgetlength(r, 0, 0)));
   const int rc = locked ? SQLITE_OK : connection.fail(r);
-  PQclear(r);
+  libpq().PQclear(r);
   // The failure's code and words stay: a rollback that works changes neither.
   if (rc != SQLITE_OK && !connection.autocommit()) connection.exec("ROLLBACK");
   return rc;
@@ -1095,7 +1108,7 @@ int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activit
 WriteLockOwner writeLockOwner(PgConnection& connection) {
   // The activity's view is kept from its first read within a transaction:
   // dropped first, so that what the holder says now is read.
-  PQclear(connection.run("SELECT pg_stat_clear_snapshot()"));
+  libpq().PQclear(connection.run("SELECT pg_stat_clear_snapshot()"));
   PGresult* r = connection.run(
       (std::string("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
                    "WHERE l.locktype = 'advisory' AND l.granted AND l.classid = 0 AND l.objsubid = 1 "
@@ -1103,9 +1116,9 @@ WriteLockOwner writeLockOwner(PgConnection& connection) {
        kWriteLock + " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())")
           .c_str());
   WriteLockOwner h;
-  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
-    h = ownerOfName({PQgetvalue(r, 0, 0), size_t(PQgetlength(r, 0, 0))});
-  PQclear(r);
+  if (libpq().PQresultStatus(r) == PGRES_TUPLES_OK && libpq().PQntuples(r) == 1)
+    h = ownerOfName({libpq().PQgetvalue(r, 0, 0), size_t(libpq().PQgetlength(r, 0, 0))});
+  libpq().PQclear(r);
   return h;
 }
 
@@ -1121,22 +1134,22 @@ void endReadSnapshot(PgConnection& connection) {
   connection.collectCommit();
   PGconn* conn = connection.conn_;
   // Ended on the server with the connection.
-  if (PQstatus(conn) != CONNECTION_OK) {
+  if (libpq().PQstatus(conn) != CONNECTION_OK) {
     connection.open_ = false;
     return;
   }
-  const PGTransactionStatusType status = PQtransactionStatus(conn);
+  const PGTransactionStatusType status = libpq().PQtransactionStatus(conn);
   if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR) return;
   // It wrote nothing: nothing to wait for but the answer, read with the
   // next round trip. A read that failed it leaves it to roll back.
   const char* end = status == PQTRANS_INTRANS ? "COMMIT" : "ROLLBACK";
-  if (PQenterPipelineMode(conn)) {
-    if (sendQuery(conn, end) && PQpipelineSync(conn)) {
+  if (libpq().PQenterPipelineMode(conn)) {
+    if (sendQuery(conn, end) && libpq().PQpipelineSync(conn)) {
       connection.commitUnread_ = true;
       return;
     }
     connection.toSync();
-    PQexitPipelineMode(conn);
+    libpq().PQexitPipelineMode(conn);
   }
   if (!connection.autocommit()) connection.exec(end);
 }
@@ -1148,7 +1161,7 @@ std::string commitStamp(PgConnection& connection) {
   }
   if (PGresult* failed = connection.beginNow()) {
     connection.fail(failed);
-    PQclear(failed);
+    libpq().PQclear(failed);
     return {};
   }
   if (connection.status() == PQTRANS_INTRANS) {
@@ -1165,10 +1178,10 @@ int readSchemaVersion(PgConnection& connection, int64_t& version) {
   // Sent as it stands: each thread that takes a connection over asks it once,
   // and preparing it would cost a round trip more each time.
   PGresult* r = connection.run("SELECT version FROM _schema", 0, nullptr);
-  const bool read = PQresultStatus(r) == PGRES_TUPLES_OK;
-  if (read && PQntuples(r) > 0) version = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
+  const bool read = libpq().PQresultStatus(r) == PGRES_TUPLES_OK;
+  if (read && libpq().PQntuples(r) > 0) version = std::strtoll(libpq().PQgetvalue(r, 0, 0), nullptr, 10);
   const int rc = read ? SQLITE_OK : connection.fail(r);
-  PQclear(r);
+  libpq().PQclear(r);
   return rc;
 }
 
@@ -1192,13 +1205,13 @@ bool sessionAlive(PgConnection& connection, const std::string& identity) {
   const std::string pid = identity.substr(0, colon), start = identity.substr(colon + 1);
   // Within a transaction the activity's view is kept from its first read:
   // dropped first, so that a session gone since shows as gone.
-  PQclear(connection.run("SELECT pg_stat_clear_snapshot()"));
+  libpq().PQclear(connection.run("SELECT pg_stat_clear_snapshot()"));
   const char* values[] = {pid.c_str(), start.c_str()};
   PGresult* r = connection.run(
       "SELECT 1 FROM pg_stat_activity WHERE pid = $1::int "
       "AND (extract(epoch FROM backend_start) * 1000000)::bigint = $2::bigint",
       2, values);
-  const bool alive = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
-  PQclear(r);
+  const bool alive = libpq().PQresultStatus(r) == PGRES_TUPLES_OK && libpq().PQntuples(r) == 1;
+  libpq().PQclear(r);
   return alive;
 }

@@ -343,32 +343,55 @@ size_t runEnd(const unsigned char* p, size_t i, size_t n, unsigned char c) {
   return i;
 }
 
+// Where the first zero or blank at or after `i` is (`n` when none): eight
+// bytes a step, a byte equal to either found by the borrow of subtracting
+// one from it (the lowest one so marked is always a true one).
+size_t nextFill(const unsigned char* p, size_t i, size_t n) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  constexpr uint64_t kBlanks = kOnes * ' ';
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const uint64_t b = w ^ kBlanks;
+    if (const uint64_t found = ((w - kOnes) & ~w & kHighs) | ((b - kOnes) & ~b & kHighs))
+      return i + size_t(__builtin_ctzll(found) / 8);  // little-endian
+  }
+  while (i < n && p[i] != 0 && p[i] != ' ') ++i;
+  return i;
+}
+
 // The fixed part as runs (see the header): the runs of zeros and blanks
-// taken out, the bytes between them given as they are.
+// taken out, the bytes between them given as they are. Made in a buffer of
+// the thread's and appended at once: each run appended to `out` on its own
+// cost as much as finding it.
 void appendRuns(std::string& out, const std::string& fixed) {
   const auto* p = reinterpret_cast<const unsigned char*>(fixed.data());
   const size_t n = fixed.size();
+  // At most every byte given as it is, and a header of up to three bytes
+  // for each run of four or more and for each stretch of bytes before one.
+  thread_local std::vector<unsigned char> runs;
+  if (runs.size() < n + 2 * 3 * (n / kMinFillRun + 1)) runs.resize(n + 2 * 3 * (n / kMinFillRun + 1));
+  unsigned char* const base = runs.data();
+  unsigned char* o = base;
   size_t literal = 0, i = 0;
   auto flushLiteral = [&](size_t end) {
     if (end == literal) return;
-    appendVarint(out, uint64_t(end - literal) << 2 | kLiteralRun);
-    out.append(fixed, literal, end - literal);
+    o += putVarint(o, uint64_t(end - literal) << 2 | kLiteralRun);
+    std::memcpy(o, p + literal, end - literal);
+    o += end - literal;
   };
-  while (i < n) {
+  while ((i = nextFill(p, i, n)) < n) {
     const unsigned char c = p[i];
-    if (c != 0 && c != ' ') {
-      ++i;
-      continue;
-    }
     const size_t end = runEnd(p, i, n, c);
     if (end - i >= kMinFillRun) {
       flushLiteral(i);
-      appendVarint(out, uint64_t(end - i) << 2 | (c == 0 ? kZeroRun : kBlankRun));
+      o += putVarint(o, uint64_t(end - i) << 2 | (c == 0 ? kZeroRun : kBlankRun));
       literal = end;
     }
     i = end;
   }
   flushLiteral(n);
+  out.append(reinterpret_cast<const char*>(base), size_t(o - base));
 }
 
 }  // namespace

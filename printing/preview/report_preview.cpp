@@ -28,6 +28,14 @@ namespace {
 constexpr double kPixelsPerUnit = 2;  // a window unit is 1/48 inch, 96 pixels to the inch
 constexpr uint32_t kViewBackground = 0x808080;
 
+// Pages are laid out behind the preview this long between its events: a
+// key waits for no more than that, and the timer's ticks leave the layout
+// no idle time between its runs.
+constexpr auto kLayOutBehind = std::chrono::milliseconds(40);
+constexpr int kLayOutTick = 1;  // hundredths of a second
+// The page field's bound while the count is not known yet: its picture's.
+constexpr int kMostPages = 9999;
+
 // The view's picture, handed to the window layer in memory.
 ui::Bitmap bitmapOf(const QImage& image) {
   QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
@@ -54,14 +62,28 @@ class ReportPreview::Window {
 
  private:
   int count() const { return p_.pageCount(); }
+  // Pages are still being laid out behind the view.
+  bool feeding() const { return p_.feed_ != nullptr; }
+  // More than one page, or maybe so while the layout goes on.
+  bool several() const { return count() > 1 || feeding(); }
   int zoom() const { return zoomValue(p_.zoomIndex_); }
+  // More pages laid out; what waited for them done.
+  void layOutMore();
+  void pagesCame(int before);
+  // Runs `then` once page `page` is laid out (at once when it is), or
+  // once the last page is when the report has fewer.
+  void whenLaidOut(int page, std::function<void()> then);
+  void whenAllLaidOut(std::function<void()> then) { whenLaidOut(kMostPages + 1, std::move(then)); }
+  void showPage(int page);
   void refresh();
   void refreshStates();
   void renderView();
   void pageEntered();
   void layoutChanged(bool acrossChanged);
   bool askPagesToPrint();
-  bool askJumpToPage();
+  // The page chosen, 0 when it is the current one or the dialog was
+  // cancelled.
+  int askJumpToPage();
   void askPageLayout();
   void saveAs();
   void saveTo(ReportExporter& target);
@@ -87,7 +109,8 @@ class ReportPreview::Window {
   ui::WindowController* w_ = nullptr;
   // The commands, each of the menu and, where it has one, of the toolbar.
   std::vector<ui::Control*> prev_, next_, jump_, change_;
-  ui::Control *page_ = nullptr, *across_ = nullptr, *down_ = nullptr;
+  ui::Control *page_ = nullptr, *across_ = nullptr, *down_ = nullptr, *viewMenu_ = nullptr;
+  ui::Spin* pageSpin_ = nullptr;
   ui::ImageControl* view_ = nullptr;
   Long current_ = 1, acrossValue_ = 1, downValue_ = 1;
   Byte zoomChecks_[8] = {};
@@ -99,6 +122,13 @@ class ReportPreview::Window {
   ui::Size laidOutFor_;
   // A clicked point to scroll to when the next view shows (percent).
   std::optional<std::pair<int, int>> centre_;
+  // What waits for pages not laid out yet, with the wait cursor.
+  struct Waiting {
+    int page = 0;
+    std::function<void()> then;
+  };
+  std::optional<Waiting> waiting_;
+  std::optional<ui::WaitCursor> busy_;
 };
 
 void ReportPreview::Window::run() {
@@ -127,7 +157,8 @@ void ReportPreview::Window::run() {
   operations.separator();
   auto& exit =
       operations.item("&Закрыть", {.name = "?EXIT", .tip = "Закрыть окно просмотра без печати отчета"});
-  auto& viewMenu = w.menu("П&росмотр", {.disabled = count() < 2});
+  auto& viewMenu = w.menu("П&росмотр", {.disabled = !several()});
+  viewMenu_ = &viewMenu;
   next_.push_back(
       &viewMenu.item("&Следующий лист(-ы)", {.name = "?NEXT", .tip = "Просмотр следующих листов отчета"}));
   prev_.push_back(&viewMenu.item("&Предыдущий лист(-ы)",
@@ -158,9 +189,10 @@ void ReportPreview::Window::run() {
                                   .tip = "Вывести на печать указанные страницы [F5]",
                                   .icon = "document-page-setup"});
   bar.prompt("Лист:");
-  page_ = &bar.spin(
-      &current_, {.min = "1", .max = std::to_string(count())}, "n_4b",
+  pageSpin_ = &bar.spin(
+      &current_, {.min = "1", .max = std::to_string(feeding() ? kMostPages : count())}, "n_4b",
       {.name = "?CURRENTPAGE", .tip = "Укажите номер листа от 1 до " + std::to_string(count()), .width = 36});
+  page_ = pageSpin_;
   bar.prompt("Раскладка:");
   across_ = &bar.spin(&acrossValue_, {.min = "1", .max = "10"}, "n2",
                       {.name = "?PAGESACROSS", .tip = "Выберите количество страниц", .width = 28});
@@ -182,9 +214,11 @@ void ReportPreview::Window::run() {
   status.text(&status3_, {}, {.name = "?STATUS3"});
 
   auto printAll = [&] {
-    if (!printerReady()) return;
-    p_.printOk_ = true;
-    w.close();
+    whenAllLaidOut([&] {
+      if (!printerReady()) return;
+      p_.printOk_ = true;
+      w.close();
+    });
   };
   auto printCurrentPage = [&] {
     if (!printerReady()) return;
@@ -197,23 +231,24 @@ void ReportPreview::Window::run() {
     w.close();
   };
   auto choosePages = [&] {
-    if (!printerReady() || !askPagesToPrint()) return;
-    refresh();
-    p_.printOk_ = true;
-    w.close();
+    whenAllLaidOut([&] {
+      if (!printerReady() || !askPagesToPrint()) return;
+      refresh();
+      p_.printOk_ = true;
+      w.close();
+    });
   };
   auto goNext = [&] {
     if (!next_[0]->enabled()) return;
-    ++p_.currentPage_;
-    pageEntered();
+    // Pressed again while a page is awaited: the one after that.
+    showPage((waiting_ && waiting_->page <= kMostPages ? waiting_->page : p_.currentPage_) + 1);
   };
   auto goPrevious = [&] {
     if (!prev_[0]->enabled()) return;
-    --p_.currentPage_;
-    pageEntered();
+    showPage(p_.currentPage_ - 1);
   };
   auto jump = [&] {
-    if (askJumpToPage()) pageEntered();
+    if (int page = askJumpToPage()) showPage(page);
   };
   auto changeDisplay = [&] {
     askPageLayout();
@@ -221,10 +256,16 @@ void ReportPreview::Window::run() {
     refresh();
   };
   auto saving = [&] {
-    if (!p_.targets_.empty()) saveAs();
+    if (!p_.targets_.empty()) whenAllLaidOut([&] { saveAs(); });
   };
-  auto toWord = [&] { AskReportExport({p_.pages_, p_.landscape}, p_.currentPage_, DocumentKind::Word); };
-  auto toWriter = [&] { AskReportExport({p_.pages_, p_.landscape}, p_.currentPage_, DocumentKind::Writer); };
+  auto toWord = [&] {
+    whenAllLaidOut([&] { AskReportExport({p_.pages_, p_.landscape}, p_.currentPage_, DocumentKind::Word); });
+  };
+  auto toWriter = [&] {
+    whenAllLaidOut([&] {
+      AskReportExport({p_.pages_, p_.landscape}, p_.currentPage_, DocumentKind::Writer);
+    });
+  };
   auto closeWithout = [&] {
     p_.printOk_ = false;
     w.close();
@@ -262,16 +303,13 @@ void ReportPreview::Window::run() {
   w.onAlertKey(key::Right, [this] { view_->scrollBy(52, 0); });
   w.onAlertKey(key::Up, [this] { view_->scrollBy(0, -15); });
   w.onAlertKey(key::Down, [this] { view_->scrollBy(0, 15); });
-  w.onAccepted(pictures, [&] { picturesInHtml(); });
+  w.onAccepted(pictures, [&] { whenAllLaidOut([&] { picturesInHtml(); }); });
   for (size_t i = 0; i < zoomItems.size(); ++i)
     w.onAccepted(*zoomItems[i], [this, i] { chooseZoom(int(i) + 1); });
   w.onAccepted(tbZoom, [&] {
     if (int row = zoomPopup()) chooseZoom(row);
   });
-  w.onAccepted(*page_, [&] {
-    p_.currentPage_ = std::clamp(int(current_), 1, count());
-    pageEntered();
-  });
+  w.onAccepted(*page_, [&] { showPage(int(current_)); });
   w.onAccepted(*across_, [&] { layoutChanged(true); });
   w.onAccepted(*down_, [&] { layoutChanged(false); });
   w.onFieldEvent(*view_, event::Clicked, [this](const Event& e) {
@@ -279,9 +317,72 @@ void ReportPreview::Window::run() {
     else if (e.param == key::MouseRight) rightClick(ui::clickPoint(e));
   });
   w.onFieldEvent(*view_, event::Sized, [this](const Event&) { resized(); });
+  if (feeding()) {
+    w.onTimer([this] { layOutMore(); });
+    w.setTimer(kLayOutTick);
+  }
   refresh();  // the window opens showing the first page
   w.run();
+  busy_.reset();
   w_ = nullptr;
+}
+
+void ReportPreview::Window::layOutMore() {
+  if (!feeding()) return;
+  const int before = count();
+  const PageFeed::State state = p_.feed_->layOut(std::chrono::steady_clock::now() + kLayOutBehind);
+  if (state == PageFeed::State::Failed) {
+    p_.feed_ = nullptr;
+    p_.printOk_ = false;
+    w_->close();
+    return;
+  }
+  if (state == PageFeed::State::Done) {
+    p_.feed_ = nullptr;
+    w_->setTimer(0);
+  }
+  pagesCame(before);
+}
+
+void ReportPreview::Window::pagesCame(int before) {
+  const int n = count();
+  if (n != before || !feeding()) {
+    // Every page is in the print list while pages come: the dialog that
+    // changes it waits for the last one.
+    p_.setDefaultPagesToPrint();
+    viewMenu_->enable(several());
+    pageSpin_->setRange({.min = "1", .max = std::to_string(feeding() ? kMostPages : n)});
+    page_->setTip("Укажите номер листа от 1 до " + std::to_string(n));
+    // A whole-page view whose block was not full shows the pages that came.
+    const bool blockGrew = zoom() == -2 && int(placed_.size()) < p_.pagesAcross_ * p_.pagesDown_ &&
+                           before < p_.firstPage_ + p_.pagesAcross_ * p_.pagesDown_;
+    if (blockGrew) renderView();
+    refreshStates();
+  }
+  if (waiting_ && (n >= waiting_->page || !feeding())) {
+    std::function<void()> then = std::move(waiting_->then);
+    waiting_.reset();
+    busy_.reset();
+    then();
+  }
+}
+
+void ReportPreview::Window::whenLaidOut(int page, std::function<void()> then) {
+  if (!feeding() || page <= count()) {
+    waiting_.reset();
+    busy_.reset();
+    then();
+    return;
+  }
+  waiting_ = Waiting{page, std::move(then)};
+  if (!busy_) busy_.emplace();
+}
+
+void ReportPreview::Window::showPage(int page) {
+  whenLaidOut(page, [this, page] {
+    p_.currentPage_ = std::clamp(page, 1, std::max(1, count()));
+    pageEntered();
+  });
 }
 
 void ReportPreview::Window::refresh() {
@@ -296,12 +397,12 @@ void ReportPreview::Window::refreshStates() {
   const int n = count();
   const bool whole = zoom() == -2;
   for (auto* c : prev_) c->enable(p_.currentPage_ > 1);
-  for (auto* c : next_) c->enable(p_.currentPage_ < n);
-  for (auto* c : jump_) c->enable(n > 1);
-  for (auto* c : change_) c->enable(whole && n > 1);
-  across_->enable(whole && n > 1);
-  down_->enable(whole && n > 1);
-  page_->enable(n > 1);
+  for (auto* c : next_) c->enable(p_.currentPage_ < n || feeding());
+  for (auto* c : jump_) c->enable(several());
+  for (auto* c : change_) c->enable(whole && several());
+  across_->enable(whole && several());
+  down_->enable(whole && several());
+  page_->enable(several());
   const int last = std::min(n, p_.firstPage_ + p_.pagesAcross_ * p_.pagesDown_ - 1);
   if (whole && last > p_.firstPage_)
     status2_ =
@@ -458,7 +559,7 @@ void ReportPreview::Window::layoutChanged(bool acrossChanged) {
   p_.pagesAcross_ = std::clamp(int(acrossValue_), 1, 10);
   p_.pagesDown_ = std::clamp(int(downValue_), 1, 10);
   bool decreased = false;
-  while (p_.firstPage_ + p_.pagesAcross_ * p_.pagesDown_ - 1 > count() && p_.pagesAcross_ > 1 &&
+  while (!feeding() && p_.firstPage_ + p_.pagesAcross_ * p_.pagesDown_ - 1 > count() && p_.pagesAcross_ > 1 &&
          p_.pagesDown_ > 1) {
     (acrossChanged ? p_.pagesAcross_ : p_.pagesDown_) -= 1;
     decreased = true;
@@ -509,20 +610,19 @@ bool ReportPreview::Window::askPagesToPrint() {
   return ok;
 }
 
-bool ReportPreview::Window::askJumpToPage() {
+int ReportPreview::Window::askJumpToPage() {
   Long page = p_.currentPage_;
-  bool changed = false;
+  int changed = 0;
   ui::WindowController d("Переход на страницу отчёта", {.dialog = true});
   d.prompt("&Стр.:");
-  d.spin(&page, {.min = "1", .max = std::to_string(count())}, "n5",
+  d.spin(&page, {.min = "1", .max = std::to_string(feeding() ? kMostPages : count())}, "n5",
          {.name = "?JUMPPAGE", .tip = "Выбор страницы отчёта"});
   auto& ok = d.button("OK", {.name = "?OKBUTTON", .tip = "Переход на указанную страницу", .isDefault = true});
   auto& cancel =
       d.button("Отменить", {.name = "?CANCELBUTTON", .tip = "Отменить этот выбор", .isCancel = true});
   d.onAccepted(ok, [&] {
-    int chosen = std::clamp(int(page), 1, count());
-    changed = chosen != p_.currentPage_;
-    p_.currentPage_ = chosen;
+    const int chosen = std::clamp(int(page), 1, feeding() ? kMostPages : count());
+    if (chosen != p_.currentPage_) changed = chosen;
     d.close();
   });
   d.onAccepted(cancel, [&] { d.close(); });
@@ -540,7 +640,7 @@ void ReportPreview::Window::askPageLayout() {
   g.spin(&down, {.min = "1", .max = "10"}, "N2b", {.name = "?PAGESDOWN"});
   auto& ok = d.button("OK", {.name = "?OK", .isDefault = true});
   d.onAccepted(ok, [&] {
-    if (across * down > count()) {
+    if (!feeding() && across * down > count()) {
       acrossField.focus();
       return;
     }
@@ -676,9 +776,10 @@ std::string HtmlNotOpenedText(const std::string& file) {
 ReportPreview::ReportPreview() = default;
 ReportPreview::~ReportPreview() = default;
 
-void ReportPreview::initForReport(PageList& pages, std::vector<ReportExporter*> targets) {
+void ReportPreview::initForReport(PageList& pages, std::vector<ReportExporter*> targets, PageFeed* feed) {
   pages_ = &pages;
   targets_ = std::move(targets);
+  feed_ = feed;
 }
 
 void ReportPreview::setDefaultPagesToPrint() {

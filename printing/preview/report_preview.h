@@ -6,7 +6,15 @@
 // The page list belongs to the report run; the preview only takes entries
 // out of it. With copies one page stands in the list more than once, and
 // taking one entry out never takes the page from another (page_spool.h).
+//
+// A long report's preview opens with the pages laid out so far and lays
+// out the rest behind them, between its events (PageFeed), on the report's
+// own thread: the page count and "Лист 1 из N" grow as pages come; paging
+// to a page not laid out yet waits for it; printing, the exports and the
+// pages to print wait for the last page, so they see every page; closing
+// the preview ends the layout.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +40,19 @@ std::string NoPrinterQuestion();
 // with where it lies.
 std::string HtmlNotOpenedText(const std::string& file);
 
+// The pages of a report still being laid out while its preview shows the
+// first ones.
+class PageFeed {
+ public:
+  enum class State { More, Done, Failed };
+  virtual ~PageFeed() = default;
+  // Lays out pages until `until` at least a record at a time, each finished
+  // page put at the end of the page list; Done once the last is there (with
+  // its copies), Failed when the layout ended on a failure the user has
+  // been told of: nothing is printed then.
+  virtual State layOut(std::chrono::steady_clock::time_point until) = 0;
+};
+
 class ReportPreview {
  public:
   ReportPreview();
@@ -48,7 +69,8 @@ class ReportPreview {
   std::string pagesToPrint;  // the print list, "1-" + count when the window opens
 
   void setIniManager(SettingsStore& store) { iniManager_ = &store; }
-  void initForReport(PageList& pages, std::vector<ReportExporter*> targets);
+  // `feed`, when given, lays out the pages the list does not hold yet.
+  void initForReport(PageList& pages, std::vector<ReportExporter*> targets, PageFeed* feed = nullptr);
 
   // Runs the window; true when what is left in the page list is to be
   // printed. An empty page list opens nothing and gives false.
@@ -76,6 +98,7 @@ class ReportPreview {
 
   PageList* pages_ = nullptr;
   std::vector<ReportExporter*> targets_;
+  PageFeed* feed_ = nullptr;  // while pages are still being laid out
   SettingsStore* iniManager_ = nullptr;
   int currentPage_ = 1, firstPage_ = 1, pagesAcross_ = 1, pagesDown_ = 1;
   int zoomIndex_ = 5;

@@ -1,6 +1,7 @@
 #include "printing/preview/report_run_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -23,12 +24,16 @@ FinishedPagesWatcher& watcher() {
   return *w;
 }
 
+std::atomic<std::chrono::milliseconds::rep> previewAfter{kPreviewAfter.count()};
+
 }  // namespace
 
 void WatchFinishedPages(FinishedPagesWatcher w) {
   std::lock_guard lock(watcherLock);
   watcher() = std::move(w);
 }
+
+void SetPreviewAfter(std::chrono::milliseconds running) { previewAfter = running.count(); }
 
 ReportRunWindow::ReportRunWindow(ReportLayout& layout, ViewRecordProcessor& walker, ReportPreview& preview,
                                  ReportRunOptions options)
@@ -86,17 +91,18 @@ int ReportRunWindow::run() {
     }
   }
   ui::WindowController::run();
-  if (!done_ || cancelled_) {
+  if ((!done_ && !behind_) || cancelled_) {
     if (engine_ || started_) walker_.close();
     return kCancelled;
   }
-  if (options_.nothingPrinted && engine_->detailCount() == 0) {
+  if (done_ && options_.nothingPrinted && engine_->detailCount() == 0) {
     pages_.clear();
     options_.nothingPrinted();
     return kCancelled;
   }
   previewAndPrint();
-  return kCompleted;
+  if (behind_ && !done_ && !failedBehind_) walker_.close();  // the preview closed before the last page
+  return failedBehind_ ? kCancelled : kCompleted;
 }
 
 void ReportRunWindow::togglePause() {
@@ -153,8 +159,16 @@ void ReportRunWindow::start() {
 
 void ReportRunWindow::batch() {
   if (done_) return;
+  const auto began = std::chrono::steady_clock::now();
+  // The run's time is its batches', the computation's among them: a pause
+  // does not count towards its preview.
+  struct Tally {
+    std::chrono::steady_clock::duration& running;
+    std::chrono::steady_clock::time_point began;
+    ~Tally() { running += std::chrono::steady_clock::now() - began; }
+  } tally{running_, began};
   try {
-    const auto until = std::chrono::steady_clock::now() + kBatchTime;
+    const auto until = began + kBatchTime;
     if (!started_) {
       started_ = true;
       freezeParameters();
@@ -165,36 +179,100 @@ void ReportRunWindow::batch() {
       start();
       if (cancelled_) return;
     }
-    while (walker_.takeRecord())
-      if (std::chrono::steady_clock::now() >= until) break;
+    // Past its time the run shows its preview as soon as a page is there.
+    const auto previewAt = skipPreview ? std::chrono::steady_clock::time_point::max()
+                                       : began + std::chrono::milliseconds(previewAfter) - running_;
+    const Walked walked = walk(until, previewAt);
     thermometer_->setPercent(walker_.percent());
     pctValue_ = "Выполнено " + std::to_string(walker_.percent()) + "%";
-    if (walker_.atEnd() && walker_.failed()) {
-      // A report that silently lacks records would pass for a whole one.
-      ui::message(" Не удалось прочитать все данные для отчета !", "Ошибка", ui::MessageIcon::Exclamation);
-      walker_.close();
+    if (walked == Walked::Failed) {
       cancelled_ = true;
       close();
-    } else if (walker_.atEnd()) {
-      finish();
+    } else if (walked == Walked::Done) {
+      takeFinishedPages();
+      done_ = true;
+      setTimer(0);
+      close();
+    } else if (walked == Walked::FirstPage) {
+      takeFinishedPages();
+      behind_ = true;
+      setTimer(0);
+      close();
     }
   } catch (const std::exception& e) {
-    // A page that cannot be spooled (a full disk) ends the run, told plainly.
-    qCWarning(logReport, "report %s: %s", options_.procedure.c_str(), e.what());
-    ui::message(" Не удалось создать отчет: нет места для его листов !", "Ошибка",
-                ui::MessageIcon::Exclamation);
+    tellNoRoom(e);
     cancelled_ = true;
     close();
   }
 }
 
-void ReportRunWindow::finish() {
+// A page that cannot be spooled (a full disk) ends the run, told plainly.
+void ReportRunWindow::tellNoRoom(const std::exception& e) const {
+  qCWarning(logReport, "report %s: %s", options_.procedure.c_str(), e.what());
+  ui::message(" Не удалось создать отчет: нет места для его листов !", "Ошибка",
+              ui::MessageIcon::Exclamation);
+}
+
+ReportRunWindow::Walked ReportRunWindow::walk(std::chrono::steady_clock::time_point until,
+                                              std::chrono::steady_clock::time_point previewAt) {
+  auto now = std::chrono::steady_clock::now();
+  const auto firstPage = [&] { return now >= previewAt && engine_->pageCount() > 0; };
+  if (firstPage()) return Walked::FirstPage;
+  while (walker_.takeRecord()) {
+    now = std::chrono::steady_clock::now();
+    if (firstPage()) return Walked::FirstPage;
+    if (now >= until) break;
+  }
+  if (walker_.atEnd() && walker_.failed()) {
+    // A report that silently lacks records would pass for a whole one.
+    ui::message(" Не удалось прочитать все данные для отчета !", "Ошибка", ui::MessageIcon::Exclamation);
+    walker_.close();
+    return Walked::Failed;
+  }
+  if (!walker_.atEnd()) return Walked::More;
   engine_->finish();
   walker_.close();
-  pages_ = engine_->pages();
+  return Walked::Done;
+}
+
+void ReportRunWindow::takeFinishedPages() {
+  for (int i = int(taken_); i < engine_->pageCount(); ++i) pages_.emplace_back(engine_->spool(), i);
+  taken_ = size_t(engine_->pageCount());
+}
+
+PageFeed::State ReportRunWindow::layOut(std::chrono::steady_clock::time_point until) {
+  Walked walked;
+  try {
+    walked = walk(until, std::chrono::steady_clock::time_point::max());
+  } catch (const std::exception& e) {
+    tellNoRoom(e);
+    walker_.close();
+    walked = Walked::Failed;
+  }
+  if (walked == Walked::Failed) {
+    failedBehind_ = true;
+    return State::Failed;
+  }
+  takeFinishedPages();
+  if (walked != Walked::Done) return State::More;
   done_ = true;
-  setTimer(0);
-  close();
+  allPagesLaidOut();
+  return State::Done;
+}
+
+void ReportRunWindow::allPagesLaidOut() {
+  FinishedPagesWatcher watch;
+  {
+    std::lock_guard lock(watcherLock);
+    watch = watcher();
+  }
+  if (watch) watch(options_.procedure, pages_);
+  if (preview_.countCopy > 1) {
+    // Copies by repeating the pages: 1, 2, …, n, 1, 2, …, n.
+    const size_t n = pages_.size();
+    for (int c = 1; c < preview_.countCopy; ++c)
+      for (size_t i = 0; i < n; ++i) pages_.push_back(pages_[i]);
+  }
 }
 
 bool ReportRunWindow::savePdf() {
@@ -224,23 +302,12 @@ bool ReportRunWindow::savePdf() {
 }
 
 bool ReportRunWindow::previewAndPrint() {
-  FinishedPagesWatcher watch;
-  {
-    std::lock_guard lock(watcherLock);
-    watch = watcher();
-  }
-  if (watch) watch(options_.procedure, pages_);
-  if (preview_.countCopy > 1) {
-    // Copies by repeating the pages: 1, 2, …, n, 1, 2, …, n.
-    const size_t n = pages_.size();
-    for (int c = 1; c < preview_.countCopy; ++c)
-      for (size_t i = 0; i < n; ++i) pages_.push_back(pages_[i]);
-  }
+  if (done_) allPagesLaidOut();
   preview_.landscape = layout_.pageSize().width > layout_.pageSize().height;
   bool print = true;
   if (!skipPreview) {
-    preview_.initForReport(pages_, exporters_);
-    print = preview_.display(100, 1, 1, 1);
+    preview_.initForReport(pages_, exporters_, behind_ && !done_ ? this : nullptr);
+    print = preview_.display(100, 1, 1, 1) && !failedBehind_;
   }
   bool ok = true;
   if (print && !pages_.empty() && !PrinterAvailable()) {

@@ -3,6 +3,14 @@
 // the report's records in timer-driven batches, and the hand-over of the
 // finished pages to the preview or the printer.
 //
+// A run still going after 300 ms of running (kPreviewAfter) shows its
+// preview as soon as it has a page, with the pages laid out so far, and
+// lays out the rest behind it (ReportPreview, PageFeed): a year's register
+// is on screen well within a second, where laying out its thousands of
+// pages takes seconds. A shorter run opens its preview whole, as a moment
+// is not worth a count that grows. Printing without the preview waits for
+// every page.
+//
 // A report with parameter controls of its own (added to this window after
 // construction) waits with the button reading "Создать" until the user
 // starts it; the button then pauses ("Продолжить") and resumes ("Пауза")
@@ -12,6 +20,7 @@
 // closes the window without a question.
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,7 +68,13 @@ struct ReportRunOptions {
 using FinishedPagesWatcher = std::function<void(const std::string& procedure, const PageList& pages)>;
 void WatchFinishedPages(FinishedPagesWatcher watcher);
 
-class ReportRunWindow : public ui::WindowController {
+// How long a run runs (its pauses left out) before its preview shows the
+// pages laid out so far. Tests shorten it to see a short report laid out
+// behind its preview; the program keeps this one. Any thread.
+inline constexpr std::chrono::milliseconds kPreviewAfter{300};
+void SetPreviewAfter(std::chrono::milliseconds running = kPreviewAfter);
+
+class ReportRunWindow : public ui::WindowController, private PageFeed {
  public:
   static constexpr int kCompleted = 1, kCancelled = 2;
   static constexpr int kTimer = 10;  // hundredths of a second between batches
@@ -104,9 +119,20 @@ class ReportRunWindow : public ui::WindowController {
   void togglePause();
   void batch();
   bool computeSteps(std::chrono::steady_clock::time_point until);
+  // Records walked and printed until `until`, or from `previewAt` on
+  // until a page is laid out (FirstPage); Done when the walk ended and the
+  // last page is laid out, Failed when it ended on a failure it told of.
+  enum class Walked { More, FirstPage, Done, Failed };
+  Walked walk(std::chrono::steady_clock::time_point until, std::chrono::steady_clock::time_point previewAt);
+  // The rest of the pages behind the preview.
+  State layOut(std::chrono::steady_clock::time_point until) override;
+  // The engine's finished pages not in the page list yet, into it.
+  void takeFinishedPages();
+  // The pages all there: the watcher told, the copies added.
+  void allPagesLaidOut();
+  void tellNoRoom(const std::exception& e) const;
   void freezeParameters();
   void start();
-  void finish();
   bool previewAndPrint();
   // The pages into a PDF file the user names, in place of a printer.
   bool savePdf();
@@ -120,6 +146,7 @@ class ReportRunWindow : public ui::WindowController {
   std::vector<ReportExporter*> exporters_;
   std::unique_ptr<ReportEngine> engine_;
   PageList pages_;
+  size_t taken_ = 0;  // of the engine's pages, in the page list
 
   ui::Progress* thermometer_ = nullptr;
   ui::Control* userString_ = nullptr;
@@ -130,6 +157,10 @@ class ReportRunWindow : public ui::WindowController {
   int standardControls_ = 0, lastParameter_ = 0;
 
   bool paused_ = false, started_ = false, computed_ = false, done_ = false, cancelled_ = false;
+  // The preview shows the first pages while the rest are laid out; the
+  // layout failed behind it.
+  bool behind_ = false, failedBehind_ = false;
+  std::chrono::steady_clock::duration running_{};  // in batches, pauses left out
   std::chrono::steady_clock::time_point showAt_;
   int savedTimer_ = kTimer;
 };

@@ -22,6 +22,7 @@
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
 #include "platform/store/sql_result.h"
+#include "platform/store/pq_library.h"
 #include "tests/support/framework_messages.h"
 #include "tests/support/headless_ui.h"
 #include "tests/support/pg_server.h"
@@ -121,6 +122,32 @@ TEST(ServerFile, ArgumentTakesPairsOrAUri) {
     if (*c.address) EXPECT_EQ(shown(a), c.address);
     else EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+}
+
+// The server's client library is opened when a server is named: where it
+// is not installed, the folder's file, the argument and the look at the
+// server all say so, naming the library and its package.
+TEST(ServerFile, AMissingClientLibraryIsToldWhereverAServerIsNamed) {
+  pq::setLibraryFileForTests("libpq-not-installed.so.5");
+  ServerAddress a;
+  std::string fileError, argumentError, detail;
+  const bool file = ParseServerFile("/data/work.server", "host=srv\ndbname=shop\n", a, fileError);
+  const bool argument = ParseServerArgument("host=srv dbname=shop", a, argumentError);
+  const ServerTrouble trouble = ProbeServer(a, detail);
+  DataPlace place;
+  place.kind = DataPlace::Kind::Server;
+  place.address.host = "srv";
+  const std::string told = ServerTroubleText(trouble, place, detail);
+  pq::setLibraryFileForTests("");
+  EXPECT_FALSE(file);
+  EXPECT_FALSE(argument);
+  EXPECT_EQ(trouble, ServerTrouble::NoClient);
+  for (const std::string& error : {fileError, argumentError, told})
+    EXPECT_EQ(error,
+              " Не установлена библиотека libpq.so.5 (клиент сервера PostgreSQL) !|| Без нее данные на "
+              "сервере недоступны. Установите пакет libpq5 !");
+  std::string error;
+  EXPECT_TRUE(ParseServerArgument("host=srv dbname=shop", a, error)) << "found again once it is there";
 }
 
 TEST(ServerFile, CommandLineWinsOverTheFolderAndTheServerOverTheFile) {

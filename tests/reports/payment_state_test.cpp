@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/load_setup.h"
+#include "core/program_state.h"
 #include "core/tables.h"
 #include "core/work_files.h"
 #include "tests/platform/store/statements_run.h"
@@ -146,9 +147,8 @@ TEST_F(PaymentStateTest, WhatTheCashAndBankPaidAndWhereItIsListed) {
 }
 
 // The register prints the document's waybill and invoice and its total as
-// the document holds them, while the work file's row holds only what it is
-// declared with: the document, its date, number, party and kind and the two
-// paid sums, every other field cleared.
+// the document holds them, while the work file's row holds only the
+// document, its date, number, party and kind and the two paid sums.
 TEST_F(PaymentStateTest, TheDocumentIsPrintedWholeAndTheWorkRowHoldsOnlyItsOwnFields) {
   const Long number = addDocument([&](ShetRecord& s) {
     s.NOMER = 7;
@@ -163,12 +163,15 @@ TEST_F(PaymentStateTest, TheDocumentIsPrintedWholeAndTheWorkRowHoldsOnlyItsOwnFi
   });
   cash(number, 2, "250.00");
   // The rows as the walk wrote them, read before the register prints them.
-  std::vector<WorkFileRecord> rows;
+  std::vector<PaymentStateLineRecord> rows;
   onRegister([&](PaymentState& p) {
     ASSERT_TRUE(p.prepare());
-    TableFile& file = WorkFile().file();
+    PaymentStateLineRecord line{};
+    TableFile file(PaymentStateLineTable, &line);
+    file.setNameHook([] { return WorkFileName; });
+    ASSERT_EQ(file.open(), Status::Ok);
     file.setOrder(-1);
-    while (file.next() == Status::Ok) rows.push_back(WorkFile().rec);
+    while (file.next() == Status::Ok) rows.push_back(line);
   });
   const Run r = state(1);
   ASSERT_TRUE(r.ok);
@@ -179,12 +182,12 @@ TEST_F(PaymentStateTest, TheDocumentIsPrintedWholeAndTheWorkRowHoldsOnlyItsOwnFi
                                 cell(row, "SHE:NOMER_F"), cell(row, "SHE:DATE_F"), cell(row, "SHE:S1")}),
       (std::vector<std::string>{"7", "71", "11.05.2007", "72", "12.05.2007", "1 000.00"}));
   ASSERT_EQ(rows.size(), 1u);
-  const WorkFileRecord& w = rows[0];
+  const PaymentStateLineRecord& w = rows[0];
   EXPECT_EQ(w.NUMBER, number);
-  EXPECT_EQ(w.PAY, 7);
+  EXPECT_EQ(w.NOMER, 7);
+  EXPECT_EQ(w.DATEX, kWithin);
   EXPECT_EQ(Decimal(w.MINUS), *Decimal::parse("250.00"));
-  for (Long spare : {Long(w.COUNT), Long(w.DATEI), Long(w.DATES), Long(w.DATEE)}) EXPECT_EQ(spare, 0);
-  EXPECT_TRUE(Decimal(w.OSSCLAD).isZero());
+  EXPECT_TRUE(Decimal(w.PLUS).isZero());
 }
 
 // Many documents, their payments summed a batch of documents at a time:

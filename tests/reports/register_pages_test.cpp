@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -91,13 +92,16 @@ class RegisterPages : public GoodsReportTest {
     addPriceKind("Розничная цена для покупателей из других регионов", "P*1.3");
     addPriceKind("Оптовая", "P*1.1");
   }
+  // The same with every document eight times over: every register of the
+  // menu but money by day runs onto a second page.
+  void addStressDataOverPages();
 
   // Starts `report` as its menu or list does, over `start` … `end` when it
   // asks for a period, presses "Создать" when its progress window waits
-  // for it, and closes its preview; the pages it laid out, none when it
-  // printed nothing (its notice answered).
+  // for it, and closes its preview (once `laidOut` holds, when given); the
+  // pages it laid out, none when it printed nothing (its notice answered).
   std::vector<report::Page> print(Procedure report, const std::string& p1, const std::string& p2, Date start,
-                                  Date end) {
+                                  Date end, const std::function<bool()>& laidOut = {}) {
     const size_t before = runs().size();
     const int thread = startThread(std::move(report), 0, p1, p2, "");
     const int ask = driver.waitWindow("Создать отчет ?");
@@ -109,10 +113,10 @@ class RegisterPages : public GoodsReportTest {
       driver.set(ask, "?START", DateText(start));
     }
     driver.press(ask, "?OK");
-    return shownPages(thread, before);
+    return shownPages(thread, before, laidOut);
   }
   // The same for a report a window has started.
-  std::vector<report::Page> shownPages(int thread, size_t before) {
+  std::vector<report::Page> shownPages(int thread, size_t before, const std::function<bool()>& laidOut = {}) {
     bool pressed = false;
     for (;;) {
       int preview = 0, waiting = 0, notice = 0;
@@ -142,6 +146,9 @@ class RegisterPages : public GoodsReportTest {
         continue;
       }
       if (preview) {
+        if (laidOut) {
+          EXPECT_TRUE(driver.waitUntil(laidOut)) << "the preview closed before the last page";
+        }
         driver.closeBox(preview);
         driver.waitUntil([&] { return !threadAlive(thread); });
       }
@@ -234,11 +241,7 @@ void copyOver(Table<R>& table, int times) {
     }
 }
 
-// The registers run over pages: every page after the first repeats the
-// table's heading (or its column numbers) over the rows that go on there,
-// the totals stand under the last rows, and the grid closes under the
-// heading; money by day has a row a day and stays on its page.
-TEST_F(RegisterPages, EveryRegisterOfTheMenuGoesOnOverPagesUnderItsHeading) {
+void RegisterPages::addStressDataOverPages() {
   addStressData();
   onThread([&] {
     copyOver(Shet(), 7);
@@ -246,12 +249,70 @@ TEST_F(RegisterPages, EveryRegisterOfTheMenuGoesOnOverPagesUnderItsHeading) {
     copyOver(Bank(), 7);
     copyOver(Plat(), 7);
   });
+}
+
+// The registers run over pages: every page after the first repeats the
+// table's heading (or its column numbers) over the rows that go on there,
+// the totals stand under the last rows, and the grid closes under the
+// heading; money by day has a row a day and stays on its page.
+TEST_F(RegisterPages, EveryRegisterOfTheMenuGoesOnOverPagesUnderItsHeading) {
+  addStressDataOverPages();
   for (const Case& c : menuRegisters()) {
     if (std::string(c.name) == "money by day") continue;
     SCOPED_TRACE(c.name);
     const std::vector<report::Page> pages = print(c.report, c.p1, c.p2, kStart, kEnd);
     EXPECT_GE(pages.size(), 2u);
     EXPECT_TRUE(PassPageCheck(pages));
+  }
+}
+
+// A register laid out behind its preview, which opens on the register's
+// first page, has the very pages of the one laid out before its preview
+// opens: the same display lists.
+TEST_F(RegisterPages, ARegisterLaidOutBehindItsPreviewHasThePagesLaidOutBeforeIt) {
+  addStressDataOverPages();
+  std::vector<Case> registers;
+  std::vector<std::vector<report::Page>> before;
+  for (const Case& c : menuRegisters()) {
+    if (std::string(c.name) == "money by day") continue;  // a page
+    registers.push_back(c);
+    before.push_back(print(c.report, c.p1, c.p2, kStart, kEnd));
+  }
+  // The pages as each run finished them, and whether its preview was open
+  // by then.
+  std::mutex lock;
+  std::vector<report::Page> behind;
+  bool previewOpen = false, finished = false;
+  report::WatchFinishedPages([&](const std::string&, const report::PageList& pages) {
+    bool open = false;
+    for (const ui::WindowSpec& w : backend.screen().windows())
+      if (w.title.rfind("Предварительный просмотр", 0) == 0) open = true;
+    std::vector<report::Page> laid = LoadPages(pages);
+    std::lock_guard hold(lock);
+    behind = std::move(laid);
+    previewOpen = open;
+    finished = true;
+  });
+  struct AtFirstPage {
+    AtFirstPage() { report::SetPreviewAfter(std::chrono::milliseconds(0)); }
+    ~AtFirstPage() { report::SetPreviewAfter(); }
+  } atFirstPage;
+  for (size_t i = 0; i < registers.size(); ++i) {
+    const Case& c = registers[i];
+    SCOPED_TRACE(c.name);
+    {
+      std::lock_guard hold(lock);
+      finished = previewOpen = false;
+    }
+    print(c.report, c.p1, c.p2, kStart, kEnd, [&] {
+      std::lock_guard hold(lock);
+      return finished;
+    });
+    std::lock_guard hold(lock);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(previewOpen) << "laid out behind the preview";
+    ASSERT_GE(before[i].size(), 2u);
+    EXPECT_TRUE(behind == before[i]) << behind.size() << " pages against " << before[i].size();
   }
 }
 

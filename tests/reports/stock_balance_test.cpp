@@ -2,7 +2,9 @@
 // prices or at the list's price kind, in roubles and conventional units, to
 // the kopeck; stock of 0 and overdrawn stock; the totals by group and over
 // the report, with and without the quantities.
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reports/stock_balance.h"
@@ -89,6 +91,79 @@ TEST_F(StockBalanceTest, AtThePriceKindByGroupWithQuantities) {
   const std::string total = lineWith(text, "ВСЕГО");
   EXPECT_NE(total.find("-1.000"), std::string::npos) << total;
   EXPECT_NE(total.find("53.10"), std::string::npos) << total;
+}
+
+// The register reads only the goods fields it needs: whatever the list's
+// selection tests, the groups break on and the price kind's formula takes
+// still reaches it.
+TEST_F(StockBalanceTest, TheListsSelectionGroupsAndFormulaSeeTheirFields) {
+  const Long screw = addGoods("Шуруп", [](TovarRecord& t) {
+    t.PRICE = Decimal(2);
+    t.KOLVO = Decimal(5);
+    t.MARK = 1;
+    t.COUNTRY = "Китай";
+  });
+  addGoods("Доставка", [](TovarRecord& t) {
+    t.PRICE = Decimal(100);
+    t.USLUGA = 1;
+    t.COUNTRY = "Австрия";
+  });
+  const Long set = addSet("Крепеж");
+  addMember(screw, set);
+  struct Case {
+    const char* what;
+    GoodsSelection selection;
+    const char* grouping;  // the option pressed; none without groups
+    std::vector<std::string> names;
+  } cases[] = {
+      {"overdrawn", {.tab = 2}, nullptr, {"Болт"}},
+      {"a goods set", {.tab = 3, .set = set}, nullptr, {"Шуруп"}},
+      {"marked", {.tab = 4}, nullptr, {"Шуруп"}},
+      {"reserved", {.tab = 5}, nullptr, {"Пила"}},
+      {"services", {.tab = 6}, nullptr, {"Доставка"}},
+      {"of a kind", {.tab = 1, .byKind = 1, .kind = 1}, nullptr, {"Болт", "Пила"}},
+      {"in stock", {.tab = 1, .inStock = 1}, nullptr, {"Пила", "Шуруп"}},
+      {"by country", {.tab = 1}, "По стране происхождения", {"Болт", "Гайка", "Пила", "Доставка", "Шуруп"}},
+  };
+  const std::vector<std::string> all{"Болт", "Гайка", "Доставка", "Пила", "Шуруп"};
+  for (const Case& c : cases) {
+    GoodsSelection selection = c.selection;
+    selection.formula = "P*1.5";
+    selection.priceKind = kind;
+    const std::string text = printed(Report_TAll, selection, "Остаток склада", [&](int w) {
+      if (c.grouping) driver.press(w, c.grouping);
+    });
+    // The names printed, in the order they stand.
+    std::vector<std::pair<size_t, std::string>> at;
+    for (const std::string& name : all)
+      if (const size_t where = text.find(name); where != std::string::npos) at.push_back({where, name});
+    std::sort(at.begin(), at.end());
+    std::vector<std::string> listed;
+    for (const auto& [where, name] : at) listed.push_back(name);
+    EXPECT_EQ(listed, c.names) << c.what;
+    if (c.grouping) {
+      EXPECT_LT(text.find("Австрия"), text.find("Китай")) << c.what;
+    }
+  }
+  // A formula of every name: 2.00 + 10 % markup 0.20 − 0.50 discount + stock 5
+  // + reserve 1 + VAT 20 + service 0 + category 7 = 34.70, × 5 = 173.50.
+  addGoods("Саморез", [](TovarRecord& t) {
+    t.PRICE = Decimal(2);
+    t.FN = 1;
+    t.NAZENKA = Decimal(10);
+    t.FS = 2;
+    t.SSCIDKA = *Decimal::parse("0.5");
+    t.KOLVO = Decimal(5);
+    t.REZERV = Decimal(1);
+    t.NDS = Decimal(20);
+    t.NGPRICE = 7;
+  });
+  const std::string text =
+      printed(Report_TAll, {.tab = 1, .formula = "P+N-S+K+R+A+U+Z", .priceKind = kind}, "Остаток склада",
+              [&](int w) { driver.press(w, "По цене реализации (виду цен)"); });
+  const std::string row = lineWith(text, "Саморез");
+  for (const char* cell : {"34.70", "173.50"})
+    EXPECT_NE(row.find(cell), std::string::npos) << cell << " in " << row;
 }
 
 }  // namespace

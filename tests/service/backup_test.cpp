@@ -127,6 +127,39 @@ TEST_F(Backup, ARestoreLeavesTheServerPlanningByTheRestoredRows) {
   }
 }
 
+// A restore fills each table with its keys that allow duplicates built once
+// from the rows at the end: after it, and after one refused half way, every
+// key of every table is there, each of its records in it.
+TEST_F(Backup, EveryKeyIsThereAfterARestoreAndAfterARefusedOne) {
+  fillAll();
+  ASSERT_TRUE(save(file()).empty());
+  const auto everyKey = [&](const char* when) {
+    RawStore store(kDatabaseFileName);
+    ASSERT_TRUE(store.open()) << store.message();
+    for (const backup::CarriedTable& t : backup::CarriedTables()) {
+      const auto sql = tableSql(*t.table);
+      const int64_t rows = store.value("SELECT count(*) FROM " + sql->table);
+      for (size_t k = 0; k < sql->indexNames.size(); ++k) {
+        EXPECT_TRUE(store.hasIndex(sql->indexNames[k])) << when << " " << sql->indexNames[k];
+        if (store.onServer()) continue;
+        // A key that leaves out the empty records holds the others.
+        const std::string in = sql->keyCondition[k].empty() ? "" : " WHERE " + sql->keyCondition[k];
+        EXPECT_EQ(store.value("SELECT count(*) FROM " + sql->table + " INDEXED BY \"" + sql->indexNames[k] +
+                              "\"" + in),
+                  store.value("SELECT count(*) FROM " + sql->table + in))
+            << when << " " << sql->indexNames[k] << " of " << rows;
+      }
+    }
+  };
+  changeData();
+  ASSERT_TRUE(restore(file()).empty());
+  everyKey("restored");
+  // A file cut short is refused after its records were written.
+  std::filesystem::resize_file(file(), std::filesystem::file_size(file()) - 100);
+  EXPECT_FALSE(restore(file()).empty());
+  everyKey("refused");
+}
+
 // Every row that holds a value beside its number and priority, or that
 // another row names, is saved and comes back, there at the next start; a
 // row holding nothing at all stays out.

@@ -21,7 +21,10 @@ class HiddenProgress : public HeadlessReport {
   int start(int records, std::chrono::milliseconds perRecord, std::chrono::milliseconds hidden) {
     return startThread([=, go = go](const ThreadParams&) {
       Long n = 0;
-      ReportLayout layout({.paper = {4000, 3000}, .landscape = true});
+      // A page holds every row: the run stays in its progress window to
+      // its end, where one that has a page after a moment of running
+      // would show its preview with it.
+      ReportLayout layout({.paper = {4000, 800 * records + 500}});
       auto& row = layout.detail(800);
       row.field(&n, "n_4", {0, 0, 1000, 200});
       FunctionSource source(

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/printing/preview/headless_report_fixture.h"
+#include "platform/report/pdf_export.h"
 #include "platform/report/printing.h"
 #include "printing/preview/report_run_window.h"
 #include "platform/ui/keys.h"
@@ -31,6 +32,12 @@ struct TestReport {
 
   // A computation before the records of this many steps of 1 ms each.
   int computeSteps = 0;
+  // From record `holdFrom` on (0: none) a read waits until `go`.
+  int holdFrom = 0;
+  std::shared_ptr<std::atomic<bool>> go = std::make_shared<std::atomic<bool>>(true);
+  // The read after this many records fails (0: none does).
+  int failAfter = 0;
+  bool saving = false;  // the preview saves as PDF
   // The parameter check box's value as each record found it.
   std::vector<Byte> flags;
 
@@ -47,9 +54,20 @@ struct TestReport {
     footer.total(pageNumber(), "n~стр. ~_3", {0, 50, 1500, 200});
     auto& row = layout.detail(800);
     row.field(&n, "n_4", {0, 0, 1000, 200});
-    FunctionSource source(
+    // A source whose read can fail.
+    struct Records : FunctionSource {
+      using FunctionSource::FunctionSource;
+      bool failed() const override { return broke; }
+      bool broke = false;
+    };
+    Records source(
         [&] {
           if (n >= records) return false;
+          if (failAfter > 0 && n >= failAfter) {
+            source.broke = true;
+            return false;
+          }
+          while (holdFrom > 0 && n + 1 >= holdFrom && !*go) std::this_thread::sleep_for(1ms);
           if (perRecord.count()) std::this_thread::sleep_for(perRecord);
           ++n;
           ++read;
@@ -63,6 +81,8 @@ struct TestReport {
     threadPrinterSettings().outputFile = pdf;
     ReportRunWindow w(layout, walker, preview, {.procedure = "Report_Test", .shortTitle = "Проба"});
     if (parameters) w.check("Фильтр", &flag, {.name = "?FLAG"});
+    PdfReportExporter pdfFile;
+    if (saving) w.addExporter(pdfFile);
     w.skipPreview = skipPreview;
     if (computeSteps > 0)
       w.onCompute({.step =
@@ -113,8 +133,8 @@ TEST_F(RunWindow, WaitsForCreateThenPausesResumesAndPreviews) {
   driver.waitText(win, "?PAUSE", "Пауза");
   int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
   EXPECT_FALSE(driver.isOpen(win));
+  driver.waitText(preview, "?STATUS2", "Лист 1 из 20");  // the last pages may come behind the preview
   EXPECT_EQ(r.read, 60);
-  EXPECT_EQ(driver.text(preview, "?STATUS2"), "Лист 1 из 20");
   EXPECT_EQ(driver.text(preview, "?STATUS3"), "Масштаб: 100%");
   driver.press(preview, "?EXIT");
   ASSERT_TRUE(ended(thread));
@@ -141,6 +161,7 @@ TEST_F(RunWindow, TheParametersStandStillFromCreateOn) {
   if (!driver.control(win, "?FLAG").disabled) driver.press(win, "?FLAG");
   driver.press(win, "?PAUSE");
   int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
+  driver.waitText(preview, "?STATUS2", "Лист 1 из 20");
   driver.press(preview, "?EXIT");
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(r.flags, std::vector<Byte>(60, 0));
@@ -387,6 +408,227 @@ TEST_F(RunWindow, WithoutAPrinterThePagesMayGoToAPdfFile) {
   driver.answerFile(driver.waitFileDialog(), second);
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(printedPages(second), (std::vector<int>{1, 2}));
+}
+
+// ---- a long report laid out behind its preview ---------------------------------
+
+// The preview shows as soon as the first page is laid out (the run's time
+// before it is none here); the report's records from the fifth on wait
+// until the test lets them go, so that the preview opens on page 1 of its
+// three rows alone, and come 10 ms apart then.
+class Behind : public HeadlessReport {
+ protected:
+  Behind() { SetPreviewAfter(0ms); }
+  ~Behind() override {
+    *go = true;  // a failed test's run may end
+    SetPreviewAfter();
+  }
+  // Starts `r` of `records` rows held after its first page; its preview,
+  // checked to open there.
+  int open(TestReport& r, int records, int& thread) {
+    r.records = records;
+    r.holdFrom = 5;
+    r.go = go;
+    r.perRecord = 10ms;
+    r.pdf = (dir / "out.pdf").string();
+    *go = false;
+    thread = startThread([&](const ThreadParams&) { r(); });
+    const int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
+    EXPECT_EQ(driver.text(preview, "?STATUS2"), "Лист 1 из 1");
+    EXPECT_EQ(r.read, 4);
+    return preview;
+  }
+  // The report's page files in the temporary folder.
+  static int pageFiles() {
+    const std::string mine = "tallix-report-" + std::to_string(getpid()) + "-";
+    int n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+      if (f.path().filename().string().rfind(mine, 0) == 0) ++n;
+    return n;
+  }
+  std::shared_ptr<std::atomic<bool>> go = std::make_shared<std::atomic<bool>>(true);
+};
+
+TEST_F(Behind, TheFirstPageShowsAtOnceAndThePagesThatComeAreCounted) {
+  TestReport r;
+  int thread = 0;
+  const int preview = open(r, 30, thread);
+  for (const char* name : {"?NEXT", "?JUMP", "?CURRENTPAGE"})
+    EXPECT_FALSE(driver.control(preview, name).disabled) << name << ": more pages come";
+  EXPECT_TRUE(driver.control(preview, "?PREVIOUS").disabled);
+  *go = true;
+  driver.waitText(preview, "?STATUS2", "Лист 1 из 10");
+  EXPECT_EQ(r.read, 30);
+  EXPECT_FALSE(driver.control(preview, "?NEXT").disabled);
+  driver.set(preview, "?CURRENTPAGE", "10");
+  driver.waitText(preview, "?STATUS2", "Лист 10 из 10");
+  EXPECT_TRUE(driver.control(preview, "?NEXT").disabled) << "the last page";
+  driver.press(preview, "?EXIT");
+  ASSERT_TRUE(ended(thread));
+  EXPECT_EQ(r.response, ReportRunWindow::kCompleted);
+  EXPECT_FALSE(std::filesystem::exists(r.pdf));
+}
+
+// Paging to a page not laid out yet shows it once it is; past the end of
+// the report, its last page.
+TEST_F(Behind, PagingToAPageNotLaidOutYetWaitsForIt) {
+  struct Case {
+    const char* name;
+    std::function<void(ui::Driver&, int preview)> page;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"next twice",
+       [](ui::Driver& d, int p) {
+         d.press(p, "?NEXT");
+         d.press(p, "?NEXT");
+       },
+       "Лист 3 из "},
+      {"page down", [](ui::Driver& d, int p) { d.key(p, key::PgDn); }, "Лист 2 из "},
+      {"page field", [](ui::Driver& d, int p) { d.set(p, "?CURRENTPAGE", "8"); }, "Лист 8 из "},
+      {"past the end", [](ui::Driver& d, int p) { d.set(p, "?CURRENTPAGE", "40"); }, "Лист 10 из 10"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestReport r;
+    int thread = 0;
+    const int preview = open(r, 30, thread);
+    c.page(driver, preview);
+    *go = true;
+    ASSERT_TRUE(driver.waitUntil([&] { return driver.text(preview, "?STATUS2").rfind(c.shown, 0) == 0; }))
+        << driver.text(preview, "?STATUS2");
+    driver.press(preview, "?EXIT");
+    ASSERT_TRUE(ended(thread));
+  }
+}
+
+TEST_F(Behind, TheJumpDialogGoesToAPageNotLaidOutYet) {
+  TestReport r;
+  int thread = 0;
+  const int preview = open(r, 30, thread);
+  driver.press(preview, "?JUMP");
+  *go = true;
+  const int jump = driver.waitWindow("Переход на страницу отчёта");
+  driver.set(jump, "?JUMPPAGE", "9");
+  driver.press(jump, "?OKBUTTON");
+  driver.waitText(preview, "?STATUS2", "Лист 9 из 10");
+  driver.press(preview, "?EXIT");
+  ASSERT_TRUE(ended(thread));
+}
+
+// Printing, the pages to print and the exports given while pages still
+// come see every page of every copy; the current page prints at once.
+TEST_F(Behind, PrintingWaitsForTheLastPage) {
+  struct Case {
+    const char* name;
+    int copies;
+    std::function<void(ui::Driver&, int preview)> act;
+    std::vector<int> printed;
+    bool wholeRead;                              // every record read
+    std::function<void(ui::Driver&)> then = {};  // once the pages are let go
+  };
+  const Case cases[] = {
+      {"print", 1, [](ui::Driver& d, int p) { d.key(p, key::F2); }, {1, 2, 3, 4, 5, 6}, true},
+      {"print copies",
+       2,
+       [](ui::Driver& d, int p) { d.key(p, key::F2); },
+       {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6},
+       true},
+      {"pages to print",
+       2,
+       [](ui::Driver& d, int p) { d.press(p, "?PAGESTOPRINT"); },
+       {5, 6, 1, 2},
+       true,
+       [](ui::Driver& d) {
+         const int dialog = d.waitWindow("Страницы для печати");
+         EXPECT_EQ(d.value(dialog, "?PAGESTOPRINT"), "1-12");
+         d.set(dialog, "?PAGESTOPRINT", "5-8");
+         d.press(dialog, "?OK");
+       }},
+      {"current page", 1, [](ui::Driver& d, int p) { d.key(p, key::F3); }, {1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestReport r;
+    r.copies = c.copies;
+    int thread = 0;
+    const int preview = open(r, 18, thread);
+    std::filesystem::remove(r.pdf);
+    c.act(driver, preview);
+    *go = true;
+    if (c.then) c.then(driver);
+    ASSERT_TRUE(ended(thread));
+    EXPECT_EQ(r.response, ReportRunWindow::kCompleted);
+    EXPECT_EQ(printedPages(r.pdf), c.printed);
+    EXPECT_EQ(r.read == 18, c.wholeRead) << r.read;
+  }
+}
+
+TEST_F(Behind, SavingWaitsForTheLastPage) {
+  TestReport r;
+  r.saving = true;
+  int thread = 0;
+  const int preview = open(r, 18, thread);
+  driver.press(preview, "?SAVEAS");
+  *go = true;
+  const std::string saved = (dir / "saved.pdf").string();
+  driver.answerFile(driver.waitFileDialog(), saved);
+  ASSERT_TRUE(driver.waitUntil([&] { return printedPages(saved) == std::vector<int>{1, 2, 3, 4, 5, 6}; }))
+      << printedPages(saved).size();
+  driver.press(preview, "?EXIT");
+  ASSERT_TRUE(ended(thread));
+}
+
+// However the preview is closed while pages come, the layout ends with it:
+// no record is read after, the thread ends, the page file goes.
+TEST_F(Behind, ClosingThePreviewEndsTheLayout) {
+  struct Case {
+    const char* name;
+    std::function<void(ui::Driver&, int preview)> close;
+  };
+  const Case cases[] = {
+      {"exit", [](ui::Driver& d, int p) { d.press(p, "?EXIT"); }},
+      {"close box", [](ui::Driver& d, int p) { d.closeBox(p); }},
+      {"close-down",
+       [](ui::Driver&, int) {
+         ui::setClosingFlagQuery([] { return true; });
+         ui::closeDownAllWindows();
+       }},
+  };
+  const int filesBefore = pageFiles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestReport r;
+    int thread = 0;
+    const int preview = open(r, 3000, thread);
+    EXPECT_EQ(pageFiles(), filesBefore + 1);
+    c.close(driver, preview);
+    *go = true;
+    ASSERT_TRUE(ended(thread));
+    ui::setClosingFlagQuery(nullptr);
+    EXPECT_LT(r.read, 3000);
+    const long read = r.read;
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(r.read, read) << "nothing read after the close";
+    EXPECT_FALSE(std::filesystem::exists(r.pdf));
+    EXPECT_EQ(pageFiles(), filesBefore) << "the page file goes with the run";
+  }
+}
+
+TEST_F(Behind, AReadThatFailsBehindThePreviewPrintsNothing) {
+  TestReport r;
+  r.failAfter = 12;
+  int thread = 0;
+  const int preview = open(r, 30, thread);
+  driver.key(preview, key::F2);  // waits for pages that never come
+  *go = true;
+  const int box = driver.waitMessage("Ошибка");
+  EXPECT_EQ(driver.messageText(box), " Не удалось прочитать все данные для отчета !");
+  driver.answer(box, ui::button::Ok);
+  ASSERT_TRUE(ended(thread));
+  EXPECT_FALSE(driver.isOpen(preview));
+  EXPECT_EQ(r.response, ReportRunWindow::kCancelled);
+  EXPECT_FALSE(std::filesystem::exists(r.pdf));
 }
 
 }  // namespace
