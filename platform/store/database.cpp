@@ -1060,7 +1060,13 @@ int copyDatabaseFile(const std::string& path, const std::string& copy) {
   std::error_code ec;
   fs::remove(copy, ec);
   sqlite3 *from = nullptr, *to = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
+  // A file closed cleanly has no log beside it, and a reading connection
+  // would leave an empty one (and its index) there: SQLite removes them only
+  // at a writing connection's close, which writes nothing when the log is
+  // empty. A log already there is someone's, and is left to them.
+  const bool closedCleanly = !fs::exists(path + "-wal", ec);
+  int rc = sqlite3_open_v2(path.c_str(), &from, closedCleanly ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY,
+                           nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_open_v2(copy.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
