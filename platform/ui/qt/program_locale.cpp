@@ -45,18 +45,23 @@ class LocaleHolder final : public QObject {
   FixedSystemLocale system_;
 };
 
-// The file system model's own size column, the sizes written again.
-class LocalFileSizes final : public QIdentityProxyModel {
+// The file system model's own size and type columns, written again: Qt
+// writes a size in the binary prefixes' Latin units whatever the locale, and
+// a folder's type from a translation its installed files lack ("Folder").
+class LocalFileColumns final : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant data(const QModelIndex& index, int role) const override {
     constexpr int kSizeColumn = 1;
+    constexpr int kTypeColumn = 2;
     auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (role != Qt::DisplayRole || index.column() != kSizeColumn || !files)
-      return QIdentityProxyModel::data(index, role);
+    if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
     const QModelIndex file = mapToSource(index);
-    if (files->isDir(file)) return QIdentityProxyModel::data(index, role);
-    return QLocale().formattedDataSize(files->size(file), 2, QLocale::DataSizeTraditionalFormat);
+    if (index.column() == kSizeColumn && !files->isDir(file))
+      return QLocale().formattedDataSize(files->size(file), 2, QLocale::DataSizeTraditionalFormat);
+    if (index.column() == kTypeColumn && files->isDir(file))
+      return files->fileInfo(file).isRoot() ? QStringLiteral("Диск") : QStringLiteral("Папка");
+    return QIdentityProxyModel::data(index, role);
   }
 };
 
@@ -64,6 +69,6 @@ class LocalFileSizes final : public QIdentityProxyModel {
 
 QObject* useLocale(QCoreApplication& app, const QLocale& locale) { return new LocaleHolder(app, locale); }
 
-QAbstractProxyModel* localFileSizes(QObject* parent) { return new LocalFileSizes(parent); }
+QAbstractProxyModel* localFileColumns(QObject* parent) { return new LocalFileColumns(parent); }
 
 }  // namespace ui

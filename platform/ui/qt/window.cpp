@@ -869,7 +869,7 @@ void QtWindow::buildFileDialog(const WindowSpec& spec, QWidget* parent) {
   auto* dialog = new QFileDialog(parent, q(spec.title), q(spec.path), fileFilter(spec.filter));
   dialog->setProperty("uiWindow", id_);
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
-  dialog->setProxyModel(localFileSizes(dialog));
+  dialog->setProxyModel(localFileColumns(dialog));
   dialog->setWindowModality(Qt::NonModal);
   if (spec.kind == WindowKind::FileSave) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);

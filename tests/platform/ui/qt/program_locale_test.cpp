@@ -1,8 +1,10 @@
 // The program's locale on a desktop of another (a bare X display has
 // LANG=C): Qt's own file dialog shows a file's date as a Russian date, its
-// size in Russian units, and speaks Russian, where it showed "16 Dec 2026"
-// under "Date Modified" and "12.06 KiB" under "Size".
+// size in Russian units, a folder's type in Russian, and speaks Russian,
+// where it showed "16 Dec 2026" under "Date Modified", "12.06 KiB" under
+// "Size" and "Folder" under "Type" (Qt's installed translations lack it).
 // Given back, the desktop's locale is the system's again.
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -30,6 +32,7 @@ TEST_F(QtProgramLocale, QtsFileDialogShowsRussianDatesAndTexts) {
   ScratchFolder folder("program-locale");
   const std::string file = (folder.path() / "act.txt").string();
   std::ofstream(file) << std::string(12345, 'a');
+  std::filesystem::create_directory(folder.path() / "Архив");
   const QString desktop = QLocale::system().name();
   QObject* held = ui::useLocale(*qApp, QLocale(QLocale::Russian, QLocale::Russia));
   EXPECT_EQ(QLocale().name().toStdString(), "ru_RU");
@@ -43,11 +46,19 @@ TEST_F(QtProgramLocale, QtsFileDialogShowsRussianDatesAndTexts) {
   ASSERT_TRUE(driver.waitUntil([&] {
     auto* dialog = qobject_cast<QFileDialog*>(backend->widget(d));
     view = dialog ? dialog->findChild<QTreeView*>("treeView") : nullptr;
-    return view && view->model() && view->model()->rowCount(view->rootIndex()) == 1;
+    return view && view->model() && view->model()->rowCount(view->rootIndex()) == 2;
   }));
   QAbstractItemModel* model = view->model();
-  const QModelIndex row = model->index(0, 0, view->rootIndex());
-  EXPECT_EQ(model->data(row).toString().toStdString(), "act.txt");
+  const auto rowNamed = [&](const char* name) {
+    const QModelIndexList found = model->match(model->index(0, 0, view->rootIndex()), Qt::DisplayRole,
+                                               QString::fromUtf8(name), 1, Qt::MatchExactly);
+    return found.isEmpty() ? QModelIndex() : found.first();
+  };
+  const QModelIndex row = rowNamed("act.txt");
+  ASSERT_TRUE(row.isValid());
+  const QModelIndex sub = rowNamed("Архив");
+  ASSERT_TRUE(sub.isValid());
+  EXPECT_EQ(model->data(sub.siblingAtColumn(2)).toString().toStdString(), "Папка");
   const QString expected =
       QLocale(QLocale::Russian, QLocale::Russia)
           .toString(QFileInfo(QString::fromStdString(file)).lastModified(), QLocale::ShortFormat);
