@@ -221,7 +221,16 @@ struct ProcessInfo {
 };
 
 bool processInfo(pid_t pid, ProcessInfo& info) {
-  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  // Read by the system's calls: a process ending under the read fails it
+  // with ESRCH, which a stream would throw out of the caller's wait.
+  std::string stat;
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[1024];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) stat.append(buffer, size_t(n));
+  ::close(fd);
+  if (n < 0) return false;
   const size_t name = stat.rfind(')');
   if (name == std::string::npos || name + 2 >= stat.size()) return false;
   info.state = stat[name + 2];
