@@ -26,17 +26,20 @@ endfunction()
 # What the code of every test program is built with: its fixtures, the
 # folder of its settings (a test that reaches the settings store without a
 # file of its own writes into the build tree, never the user's
-# configuration: tests/test_main.cpp), the sanitizers' suppressions. The tests' own code is built for debugging rather than
-# speed: -Og compiles it in half the time -O2 takes (their GoogleTest
-# macros are most of the build), and the libraries they test keep the
-# build's optimisation.
+# configuration: tests/test_main.cpp), the sanitizers' suppressions. The
+# tests' own code is built for debugging rather than speed: -Og compiles it
+# in half the time -O2 takes (their GoogleTest macros are most of the
+# build), and the libraries they test keep the build's optimisation. Its
+# debugging information is line tables only (-g1): a failure's backtrace
+# keeps its files, lines and functions, and the compiler spends a quarter
+# less time than on full information about every GoogleTest type.
 function(work_test_settings target)
   target_compile_definitions(${target} PRIVATE
     WORK_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
     WORK_TEST_CONFIG="${CMAKE_BINARY_DIR}/test-config"
     WORK_TSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/tsan.supp"
     WORK_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
-  target_compile_options(${target} PRIVATE -Og)
+  target_compile_options(${target} PRIVATE -Og $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
 endfunction()
 
 # One test program per folder of tests/, each test case registered with
