@@ -23,7 +23,27 @@ function(work_library target)
   endif()
 endfunction()
 
-# One test program per folder of tests/, each test case registered with CTest.
+# What the code of every test program is built with: its fixtures, the
+# folder of its settings (a test that reaches the settings store without a
+# file of its own writes into the build tree, never the user's
+# configuration: tests/test_main.cpp), the sanitizers' suppressions. The
+# tests' own code is built for debugging rather than speed: -Og compiles it
+# in half the time -O2 takes (their GoogleTest macros are most of the
+# build), and the libraries they test keep the build's optimisation. Its
+# debugging information is line tables only (-g1): a failure's backtrace
+# keeps its files, lines and functions, and the compiler spends a quarter
+# less time than on full information about every GoogleTest type.
+function(work_test_settings target)
+  target_compile_definitions(${target} PRIVATE
+    WORK_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    WORK_TEST_CONFIG="${CMAKE_BINARY_DIR}/test-config"
+    WORK_TSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/tsan.supp"
+    WORK_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  target_compile_options(${target} PRIVATE -Og $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+endfunction()
+
+# One test program per folder of tests/, each test case registered with
+# CTest; its main is work_test_main's (tests/CMakeLists.txt).
 #
 #   work_tests(<target> [SERVER | SERVER_FILTER <pattern>] [SERVER_ALONE <pattern>] [LINKS <targets>...])
 include(GoogleTest)
@@ -34,15 +54,9 @@ function(work_tests target)
   if(NOT sources)
     return()
   endif()
-  add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
-  target_link_libraries(${target} PRIVATE ${ARG_LINKS} work_test_support GTest::gtest GTest::gmock)
-  # A test that reaches the settings store without a file of its own writes
-  # into the build tree, never the user's configuration (tests/test_main.cpp).
-  target_compile_definitions(${target} PRIVATE
-    WORK_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    WORK_TEST_CONFIG="${CMAKE_BINARY_DIR}/test-config"
-    WORK_TSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/tsan.supp"
-    WORK_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} work_test_main work_test_support GTest::gtest GTest::gmock)
+  work_test_settings(${target})
   # Labelled by program, so that CTest runs one program's tests (-L store_tests).
   # A program built under a sanitizer on a busy machine takes more than the
   # five seconds CMake allows by default to list its tests.

@@ -14,6 +14,7 @@
 
 #include "platform/runtime/dev_log.h"
 #include "platform/runtime/qt_values.h"
+#include "platform/runtime/unchecked_qt.h"
 
 namespace report {
 namespace {
@@ -72,6 +73,9 @@ void installFontAliases() {
 }
 
 void fillFontDatabase() {
+  // Beside the GUI thread's first text: Qt's font database and fontconfig
+  // share what they read under locks of their own.
+  UncheckedQtCall qtsOwn;
   installFontAliases();
   QFontDatabase::families();
 }

@@ -1,7 +1,10 @@
 #pragma once
 // A private X display for the test's scope: Xvfb picks a free number and
 // tells it through a pipe, DISPLAY points at it while the scope lives, and
-// the server ends with the scope (the former DISPLAY comes back).
+// the server ends with the scope (the former DISPLAY comes back). It never
+// resets: by default an X server resets whenever its last client leaves,
+// and a client connecting meanwhile is refused (an office started then
+// ends at once, "Can't open display").
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,7 +26,7 @@ class PrivateDisplay {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             (char*)nullptr);
+             "-noreset", (char*)nullptr);
       _exit(127);
     }
     close(fds[1]);

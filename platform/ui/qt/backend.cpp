@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include "platform/runtime/settings_store.h"
+#include "platform/runtime/unchecked_qt.h"
 #include "platform/ui/display.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/qt/window.h"
@@ -240,7 +241,9 @@ void QtBackend::setFrameWindow(QWidget* frame) { frame_ = frame; }
 // lock ThreadSanitizer cannot see, then carries nothing of ours: whatever a
 // thread did before posting is seen done before the call, and a race of
 // ours either side of the GUI's event loop is reported like any other.
-// Each call has its own turn of the loop, in the order posted.
+// Each call has its own turn of the loop, in the order posted. Qt's queue
+// is Qt's alone: what the posting thread does inside it is left unchecked
+// (platform/runtime/unchecked_qt.h).
 class GuiReceiver final : public QObject {
   Q_OBJECT
 
@@ -256,6 +259,7 @@ class GuiReceiver final : public QObject {
       std::lock_guard lock(mutex_);
       calls_.push_back(std::move(f));
     }
+    UncheckedQtCall qtsOwn;
     QMetaObject::invokeMethod(this, "runOne", Qt::QueuedConnection);
   }
 

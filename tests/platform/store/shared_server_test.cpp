@@ -43,11 +43,17 @@ pid_t serverOf(const fs::path& folder) {
   return pid_t(pid);
 }
 
-bool gone(pid_t pid) {
+// The state of process `pid` as /proc tells it (R, S, T, Z …); 0 for none.
+char stateOf(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), {});
   const size_t name = stat.rfind(')');
-  return stat.empty() || (name != std::string::npos && stat.size() > name + 2 && stat[name + 2] == 'Z');
+  return name != std::string::npos && stat.size() > name + 2 ? stat[name + 2] : 0;
+}
+
+bool gone(pid_t pid) {
+  const char state = stateOf(pid);
+  return state == 0 || state == 'Z';
 }
 
 // Waits a while for `done`.
@@ -145,10 +151,16 @@ TEST_F(SharedTestServer, ANewRunClearsWhatEndedRunsLeftAndNoOtherRunsServer) {
       long watcher = 0;
       in >> watcher;
       ASSERT_GT(watcher, 0);
-      ::kill(pid_t(watcher), SIGKILL);
+      // The server killed first, its watcher held stopped meanwhile: a
+      // watcher that saw its server end would clear the folder, and a
+      // server that outlived its watcher would be told so and shut down,
+      // taking its postmaster.pid along.
+      ::kill(pid_t(watcher), SIGSTOP);
+      ASSERT_TRUE(within(30s, [&] { return stateOf(pid_t(watcher)) == 'T'; }));
       ::kill(earlier, SIGKILL);
-      endRun(other);
       EXPECT_TRUE(within(30s, [&] { return gone(earlier); }));
+      ::kill(pid_t(watcher), SIGKILL);
+      endRun(other);
       ASSERT_EQ(serverOf(earlierAt), earlier) << "the folder is left as a killed run leaves it";
     }
 

@@ -161,10 +161,13 @@ TEST_F(QtList, PagingOnRefillsTheRowsShownWithEachRowsOwnLooks) {
   ASSERT_NE(bar, nullptr);
   const QAbstractItemModel* model = list->model();
   int rebuilt = 0, notices = 0;
+  // The counting ends with the counts: the list outlives the test's body,
+  // and its model's rows go when it does.
+  QObject counting;
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-    QObject::connect(model, signal, list, [&] { ++rebuilt; });
-  QObject::connect(model, &QAbstractItemModel::modelReset, list, [&] { ++rebuilt; });
-  QObject::connect(model, &QAbstractItemModel::dataChanged, list, [&] { ++notices; });
+    QObject::connect(model, signal, &counting, [&] { ++rebuilt; });
+  QObject::connect(model, &QAbstractItemModel::modelReset, &counting, [&] { ++rebuilt; });
+  QObject::connect(model, &QAbstractItemModel::dataChanged, &counting, [&] { ++notices; });
   auto first = [&] { return list->topLevelItem(0)->text(1).trimmed().toInt(); };
 
   const int rows = list->topLevelItemCount();
