@@ -212,6 +212,8 @@ class PgConnection final : public SqlConnection {
   PGresult* guarded(PgTrip what, std::string_view sql, const std::function<int()>& send);
   PGresult* prepareOnServer(const std::string& name, const std::string& sql, int parameters);
   bool setsUniqueColumn(const std::string& table, const std::vector<std::string>& columns);
+  // SQLite's statement as the server runs it.
+  ServerSql serverSql(const std::string& sql);
   void dropRetired();
   // The transaction as the connection's user sees it (PGTransactionStatusType):
   // in one while a read snapshot's BEGIN waits to be sent, out of it once its

@@ -19,11 +19,15 @@
 //   WHERE 1                     WHERE true
 //   FROM (SELECT …)             FROM (SELECT …) AS _q1: a name the server
 //                               wants
-//   max(a, b), min(a, b)        GREATEST(a, b), LEAST(a, b)
+//   max(a, b), min(a, b)        CASE WHEN (a) IS NULL OR (b) IS NULL THEN
+//                               NULL ELSE GREATEST(a, b) END (LEAST): NULL
+//                               when any argument is, as in SQLite
+//   ON 1                        ON true
 //   INSERT OR IGNORE            INSERT … ON CONFLICT DO NOTHING
-//   INSERT OR REPLACE INTO t(c…)
-//                               INSERT … ON CONFLICT ON CONSTRAINT t_pkey DO
-//                               UPDATE SET c = excluded.c …
+//   INSERT OR REPLACE INTO t(c…) …
+//                               the rows that hold any unique key of a new
+//                               one deleted, then the row added, in one
+//                               statement (replacingInsert, below)
 //   INSERT [OR FAIL/ABORT] … VALUES …
 //                               INSERT … ON CONFLICT DO NOTHING (below)
 //   c IN (SELECT value FROM json_each(?))
@@ -74,9 +78,31 @@ struct ServerSql {
   // An UPDATE's table and the columns it sets, as written.
   std::string updateTable;
   std::vector<std::string> setColumns;
+  // An INSERT OR REPLACE: its table and columns as written, and where in
+  // `sql` (an INSERT without OR REPLACE) its rows begin (VALUES or SELECT).
+  struct Replace {
+    std::string table;
+    std::vector<std::string> columns;
+    size_t rowsAt = 0;
+  } replace;
 };
 
 ServerSql toServerSql(std::string_view sqlite);
+
+// A unique key of a table, as the catalog tells it: its terms ("a, b", or
+// expressions), the condition of a partial one (empty when none), and every
+// column either names, as the catalog holds them.
+struct UniqueKey {
+  std::string keys;
+  std::string predicate;
+  std::vector<std::string> columns;
+};
+
+// An INSERT OR REPLACE (`server.replace` set) as the server runs it, given
+// its table's unique keys: the rows holding any key of a new row deleted,
+// then the rows added, in one statement (its own savepoint's, so that a
+// failure undoes the delete too). Rows given the same key twice fail.
+std::string replacingInsert(const ServerSql& server, const std::vector<UniqueKey>& keys);
 
 // A name as the catalog holds it: "a""b" is a"b, a plain name stays.
 std::string unquotedName(std::string_view name);

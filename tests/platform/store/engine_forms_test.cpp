@@ -1,0 +1,132 @@
+// Forms whose meaning each engine writes its own way give the same answer on
+// the file and on a server: a NULL in max(a, b), a row replaced that holds
+// another unique key, a join on a condition that always holds.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/store/database.h"
+#include "tests/platform/store/store_fixture.h"
+
+namespace {
+
+struct SameAnswer {
+  const char* name;
+  std::vector<const char*> setUp;  // run as they stand
+  const char* change;              // one statement, prepared and stepped; may be null
+  std::vector<int64_t> bound;      // its parameters
+  const char* query;
+  const char* rows;  // the query's rows, "a,b;a,b", NULL for a null
+};
+
+const char* const kTable = "CREATE TABLE t(a INTEGER, b INTEGER)";
+const char* const kKeyed =
+    "CREATE TABLE r(_id INTEGER PRIMARY KEY, code INTEGER NOT NULL UNIQUE, grp INTEGER NOT NULL, v INTEGER)";
+const char* const kKeyedRows = "INSERT INTO r(_id, code, grp, v) VALUES(1, 10, 0, 100), (2, 20, 0, 200)";
+const char* const kPartialKey = "CREATE UNIQUE INDEX r_grp ON r(grp, v) WHERE grp <> 0";
+
+const SameAnswer kCases[] = {
+    {"ScalarMaxAndMinOfANullAreNull",
+     {kTable, "INSERT INTO t VALUES(5, NULL), (NULL, 3), (5, 3)"},
+     nullptr,
+     {},
+     "SELECT max(a, b), min(a, b), max(a, b, 4), min(max(a, b), 4) FROM t ORDER BY coalesce(a, 9), "
+     "coalesce(b, 9)",
+     "5,3,5,4;NULL,NULL,NULL,NULL;NULL,NULL,NULL,NULL"},
+    {"ScalarMaxInAnUpsertKeepsTheHigher",
+     {kTable, "CREATE UNIQUE INDEX t_a ON t(a)", "INSERT INTO t VALUES(1, 7)"},
+     "INSERT INTO t(a, b) VALUES(1, 4) ON CONFLICT(a) DO UPDATE SET b = max(t.b, excluded.b)",
+     {},
+     "SELECT a, b FROM t",
+     "1,7"},
+    {"ReplaceTakesTheRowOfItsPrimaryKey",
+     {kKeyed, kKeyedRows},
+     "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(2, 30, 0, 300)",
+     {},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "1,10,100;2,30,300"},
+    {"ReplaceDeletesTheRowHoldingItsOtherUniqueKey",
+     {kKeyed, kKeyedRows},
+     "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(?, ?, ?, ?)",
+     {3, 10, 0, 300},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "2,20,200;3,10,300"},
+    {"ReplaceDeletesEveryRowItConflictsWith",
+     {kKeyed, kKeyedRows},
+     "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(1, 20, 0, 300)",
+     {},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "1,20,300"},
+    {"ReplaceLeavesRowsOutsideAPartialKey",
+     {kKeyed, kKeyedRows, kPartialKey, "INSERT INTO r(_id, code, grp, v) VALUES(3, 30, 5, 200)"},
+     "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(4, 40, 0, 200)",
+     {},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "1,10,100;2,20,200;3,30,200;4,40,200"},
+    {"ReplaceDeletesTheRowHoldingAPartialKey",
+     {kKeyed, kKeyedRows, kPartialKey, "INSERT INTO r(_id, code, grp, v) VALUES(3, 30, 5, 200)"},
+     "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(4, 40, 5, 200)",
+     {},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "1,10,100;2,20,200;4,40,200"},
+    {"ReplaceRunAsItStandsDeletesTheRowHoldingItsOtherUniqueKey",
+     {kKeyed, kKeyedRows, "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(3, 20, 0, 300)"},
+     nullptr,
+     {},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "1,10,100;3,20,300"},
+    {"ReplaceOfAFreshRowAddsIt",
+     {kKeyed, kKeyedRows},
+     "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(3, 30, 0, NULL)",
+     {},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "1,10,100;2,20,200;3,30,NULL"},
+    {"AJoinOnOneJoinsEveryRow",
+     {kTable, "INSERT INTO t VALUES(1, 2), (3, 4)"},
+     nullptr,
+     {},
+     "SELECT count(*) FROM (SELECT a FROM t) JOIN (SELECT b FROM t) ON 1",
+     "4"},
+};
+
+void PrintTo(const SameAnswer& c, std::ostream* os) { *os << c.name; }
+
+class EngineFormsTest : public StoreTest, public testing::WithParamInterface<SameAnswer> {};
+
+std::string rowsOf(SqlStatement& st) {
+  std::string out;
+  int rc;
+  while ((rc = st.step()) == SQLITE_ROW) {
+    if (!out.empty()) out += ';';
+    for (int c = 0; c < st.columns(); ++c)
+      out += (c ? "," : "") + (st.columnNull(c) ? std::string("NULL") : std::to_string(st.columnInt64(c)));
+  }
+  if (rc != SQLITE_DONE) out += " (failed: " + std::to_string(rc) + ")";
+  return out;
+}
+
+TEST_P(EngineFormsTest, GiveTheSameAnswerOnEitherEngine) {
+  const SameAnswer& c = GetParam();
+  OpenResult result;
+  std::shared_ptr<Database> db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
+  ASSERT_TRUE(db);
+  SqlConnection& conn = db->connection();
+  for (const char* sql : c.setUp) ASSERT_EQ(conn.exec(sql), SQLITE_OK) << sql << ": " << conn.message();
+  int rc = 0;
+  if (c.change) {
+    auto st = conn.prepare(c.change, rc);
+    ASSERT_TRUE(st) << c.change << ": " << conn.message();
+    for (size_t i = 0; i < c.bound.size(); ++i) st->bindInt64(int(i) + 1, c.bound[i]);
+    ASSERT_EQ(st->step(), SQLITE_DONE) << c.change << ": " << conn.message();
+  }
+  auto query = conn.prepare(c.query, rc);
+  ASSERT_TRUE(query) << c.query << ": " << conn.message();
+  EXPECT_EQ(rowsOf(*query), c.rows) << conn.message();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, EngineFormsTest, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
