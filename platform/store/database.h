@@ -50,6 +50,7 @@
 
 #include "platform/store/schema.h"
 #include "platform/store/sql_connection.h"
+#include "platform/store/sql_dialect.h"
 #include "platform/store/store_status.h"
 
 struct FileImage;
@@ -149,6 +150,8 @@ class Database {
   sqlite3* handle() const { return db_; }
   // Whether the database lies on a server rather than in a file.
   bool onServer() const { return pg_ != nullptr; }
+  // How its engine writes what the engines write differently.
+  const SqlDialect& dialect() const { return sqlDialect(conn_->engine()); }
   const std::string& path() const { return path_; }
   DatabaseKind kind() const { return kind_; }
   bool readOnly() const { return readOnly_; }

@@ -437,7 +437,7 @@ class Translation {
     const std::string call = out_.sql.substr(at);
     const size_t open = call.find('(');
     const std::string inside = call.substr(open + 1, call.size() - open - 2) + ",";
-    std::string anyNull;
+    std::vector<std::string> arguments;
     int depth = 0;
     size_t from = 0;
     for (const Token& x : tokenize(inside)) {
@@ -448,12 +448,13 @@ class Translation {
         const size_t to = size_t(x.text.data() - inside.data());
         std::string_view argument = std::string_view(inside).substr(from, to - from);
         while (!argument.empty() && std::isspace(uint8_t(argument.front()))) argument.remove_prefix(1);
-        anyNull += (anyNull.empty() ? "(" : " OR (") + std::string(argument) + ") IS NULL";
+        arguments.emplace_back(argument);
         from = to + 1;
       }
     }
     out_.sql.resize(at);
-    out_.sql += "CASE WHEN " + anyNull + " THEN NULL ELSE " + call + " END";
+    out_.sql +=
+        nullWhenAnyIsNull(call.substr(0, open), arguments, call.substr(open + 1, call.size() - open - 2));
   }
 
   void flushSuffix() {
@@ -478,6 +479,14 @@ class Translation {
 }  // namespace
 
 ServerSql toServerSql(std::string_view sqlite) { return Translation(sqlite).run(); }
+
+std::string nullWhenAnyIsNull(std::string_view function, const std::vector<std::string>& arguments,
+                              std::string_view written) {
+  std::string anyNull;
+  for (const std::string& a : arguments) anyNull += (anyNull.empty() ? "(" : " OR (") + a + ") IS NULL";
+  return "CASE WHEN " + anyNull + " THEN NULL ELSE " + std::string(function) + "(" + std::string(written) +
+         ") END";
+}
 
 std::string replacingInsert(const ServerSql& server, const std::vector<UniqueKey>& keys) {
   const ServerSql::Replace& r = server.replace;

@@ -89,6 +89,11 @@ struct ServerSql {
 
 ServerSql toServerSql(std::string_view sqlite);
 
+// GREATEST or LEAST (`function`) of `arguments`, NULL when any is NULL as
+// SQLite's max and min are; `written` the arguments as the call gives them.
+std::string nullWhenAnyIsNull(std::string_view function, const std::vector<std::string>& arguments,
+                              std::string_view written);
+
 // A unique key of a table, as the catalog tells it: its terms ("a, b", or
 // expressions), the condition of a partial one (empty when none), and every
 // column either names, as the catalog holds them.

@@ -34,6 +34,7 @@
 
 #include "platform/store/schema.h"
 #include "platform/store/sql_connection.h"
+#include "platform/store/sql_dialect.h"
 
 // The collation of text columns: the runtime's Russian order, case-sensitive.
 inline constexpr const char* kRussianCollation = "RU";
@@ -41,9 +42,6 @@ inline constexpr const char* kRussianCollation = "RU";
 // The part of the schema this version of the program writes; a database
 // that says more was written by a newer program.
 inline constexpr int kSchemaVersion = 3;
-
-// The id column of every table of the program.
-inline constexpr const char* kIdColumn = "_id INTEGER PRIMARY KEY AUTOINCREMENT";
 
 struct ColumnPlan {
   FieldType type;
@@ -56,18 +54,22 @@ struct ColumnPlan {
 struct TableSql {
   TableSql(const TableDesc& desc, std::string tableName);
 
-  std::string table;                     // quoted name
-  std::string label;                     // plain name
-  std::vector<ColumnPlan> columns;       // one per field, in declared order
-  std::vector<std::string> columnNames;  // quoted, one per field
-  std::string selectList;                // _id, _v, then every field
-  std::string selectById;                // the record at a file position
-  std::string createTable;
+  std::string table;                      // quoted name
+  std::string label;                      // plain name
+  std::vector<ColumnPlan> columns;        // one per field, in declared order
+  std::vector<std::string> columnNames;   // quoted, one per field
+  std::string selectList;                 // _id, _v, then every field
+  std::string selectById;                 // the record at a file position
   std::vector<std::string> indexNames;    // plain, one per key
   std::vector<std::string> createIndex;   // one per key
   std::vector<std::string> keyCondition;  // per key: the partial index's condition, or ""
   std::string insert;                     // binds _v then every field
   std::string update;                     // binds every field, then _id and the version read
+
+  // The table made, and the definition of field `field`'s column (as a
+  // column added to a table made before the field was), in an engine's SQL.
+  std::string createTable(const SqlDialect& dialect) const;
+  std::string columnDefinition(const SqlDialect& dialect, size_t field) const;
 };
 
 // The version of a row added. Versions start random, so that a record
