@@ -1543,11 +1543,17 @@ int unlinkIndexes(Database& db, const std::vector<std::string>& names) {
   return rc;
 }
 
-SqlStatement* Database::statement(const std::string& sql) {
+SqlStatement* Database::statement(const std::string& sql) { return prepared(sql, nullptr); }
+
+SqlStatement* Database::statement(const std::string& sql, const SqlShape& shape) {
+  return prepared(sql, &shape);
+}
+
+SqlStatement* Database::prepared(const std::string& sql, const SqlShape* shape) {
   auto it = statements_.find(sql);
   if (it != statements_.end()) return it->second.get();
   int rc = SQLITE_OK;
-  std::unique_ptr<SqlStatement> st = conn_->prepare(sql, rc);
+  std::unique_ptr<SqlStatement> st = shape ? conn_->prepare(sql, *shape, rc) : conn_->prepare(sql, rc);
   if (!st) return nullptr;
   return statements_.emplace(sql, std::move(st)).first->second.get();
 }

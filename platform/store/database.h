@@ -163,6 +163,8 @@ class Database {
   // (errorCode() and sqliteMessage() say why). Reset it after use
   // (StatementUse does).
   SqlStatement* statement(const std::string& sql);
+  // The same, what the statement does told by its builder (sql_connection.h).
+  SqlStatement* statement(const std::string& sql, const SqlShape& shape);
   // Runs SQL without results; the SQLite result code.
   int exec(const std::string& sql);
   // Adds `count` records of `t` (each `size` bytes, at `records`), each at
@@ -341,6 +343,7 @@ class Database {
 
  private:
   Database(std::string path, DatabaseKind kind);
+  SqlStatement* prepared(const std::string& sql, const SqlShape* shape);
   bool openFile(OpenResult& result, const FileImage* newFile);
   bool openOnNetworkDrive(OpenResult& result);
   void removeUnplacedFiles();

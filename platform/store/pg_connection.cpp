@@ -736,13 +736,17 @@ ServerSql PgConnection::serverSql(const std::string& sql) {
   return server;
 }
 
-std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int& rc) {
+std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, const SqlShape* shape, int& rc) {
   if (!usable()) {
     rc = fail(nullptr);
     return nullptr;
   }
   dropRetired();
   ServerSql server = serverSql(sql);
+  if (shape) {
+    server.verb = shape->verb;
+    server.insertInto = shape->verb == SqlVerb::Insert ? shape->table : std::string();
+  }
   const bool returnsId = !server.insertInto.empty() && hasIdColumn(server.insertInto);
   if (returnsId) {
     server.sql = withReturnedId(server.sql);
@@ -755,7 +759,9 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int&
   switch (server.verb) {
     case SqlVerb::Schema: guard = true; break;
     case SqlVerb::Insert: guard = !server.conflictsSkipped; break;
-    case SqlVerb::Update: guard = setsUniqueColumn(server.updateTable, server.setColumns); break;
+    case SqlVerb::Update:
+      guard = shape ? shape->setsUniqueColumn : setsUniqueColumn(server.updateTable, server.setColumns);
+      break;
     case SqlVerb::Delete:
       // A delete may be refused (a trigger, a key another table holds):
       // on the file it undoes itself alone, as it must here.

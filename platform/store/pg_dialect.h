@@ -1,8 +1,9 @@
 #pragma once
-// What the server's SQL says differently from the embedded file's, in one
-// place: the file layer writes SQLite's SQL, and a statement for the server
-// is that text turned into PostgreSQL's here, token by token (string
-// literals and quoted names are never touched):
+// What the server's SQL says differently from the embedded file's, where the
+// layer still writes SQLite's SQL: a statement for the server is that text
+// turned into PostgreSQL's here, token by token (string literals and quoted
+// names are never touched). The forms a builder asks its dialect for
+// (sql_dialect.h) come already written for the server and pass unchanged.
 //   ?  ?N                       $n (an unnumbered one after ?N takes N+1)
 //   x'0a1b'                     '\x0a1b'::bytea
 //   INTEGER, REAL, BLOB         bigint, double precision, bytea
@@ -49,11 +50,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/store/sql_connection.h"
+
 // The type of an array's elements, as a column holds them on the server.
 enum class SqlArrayElement { Int8, Float8, Bytea };
-
-// What a statement does, as its first word says.
-enum class SqlVerb { Read, Insert, Update, Delete, Schema, Other };
 
 struct ServerSql {
   std::string sql;

@@ -1408,7 +1408,8 @@ Status TableFile::add() {
   db_->endSnapshot();
   duplicateKey_ = -1;
   for (int attempt = 0;; ++attempt) {
-    if (!insert_ && !(insert_ = db_->statement(sql_->insert))) return failSqlite(db_->errorCode());
+    if (!insert_ && !(insert_ = db_->statement(sql_->insert, sql_->insertShape)))
+      return failSqlite(db_->errorCode());
     StatementUse use(insert_);
     const int64_t before = db_->connection().totalChanges();
     int64_t version = newRowVersion();
@@ -1591,7 +1592,7 @@ Status TableFile::put() {
 SqlStatement* TableFile::updateStatement(std::string& changed) {
   changed = changedFields();
   if (changed.empty()) {
-    if (!update_) update_ = db_->statement(sql_->update);
+    if (!update_) update_ = db_->statement(sql_->update, sql_->updateShape);
     return update_;
   }
   auto it = partialUpdates_.find(changed);

@@ -255,6 +255,11 @@ TableSql::TableSql(const TableDesc& desc, std::string tableName)
   selectById = "SELECT " + selectList + " FROM " + table + " WHERE _id=?";
   insert += ") VALUES(" + values + ")";
   update += " WHERE _id=? AND _v=?";
+  insertShape = {SqlVerb::Insert, table};
+  // An update sets every field, a unique key's among them.
+  updateShape = {SqlVerb::Update, table,
+                 std::any_of(desc.keys.begin(), desc.keys.end(),
+                             [](const KeyDesc& k) { return k.kind != KeyKind::Duplicates; })};
 
   for (const KeyDesc& k : desc.keys) {
     std::string name = label + "." + std::string(k.name);

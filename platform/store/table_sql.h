@@ -65,6 +65,7 @@ struct TableSql {
   std::vector<std::string> keyCondition;  // per key: the partial index's condition, or ""
   std::string insert;                     // binds _v then every field
   std::string update;                     // binds every field, then _id and the version read
+  SqlShape insertShape, updateShape;      // what each does, for the engine
 
   // The table made, and the definition of field `field`'s column (as a
   // column added to a table made before the field was), in an engine's SQL.
@@ -101,10 +102,9 @@ void readRecord(SqlStatement* st, int first, void* record, const TableSql& t);
 void copyField(void* to, const void* from, const ColumnPlan& c);
 
 // Values that one term compares a column with, bound as one parameter:
-// `c IN (SELECT value FROM json_each(?))`. On the file the list is a JSON
-// array; on a server an array in the server's binary form, its elements held
-// as the column `compared` is (a text as its order key), which the server's
-// dialect compares as `c = ANY($n)`. The engine's difference lies here.
+// the dialect's `amongValues(c)` (sql_dialect.h). On the file the list is a
+// JSON array; on a server an array in the server's binary form, its elements
+// held as the column `compared` is (a text as its order key).
 class ValueList {
  public:
   ValueList(SqlEngine engine, const ColumnPlan& compared);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/store/database.h"
+#include "platform/store/table_sql.h"
 #include "tests/platform/store/store_fixture.h"
 
 namespace {
@@ -124,6 +125,33 @@ TEST_P(EngineFormsTest, GiveTheSameAnswerOnEitherEngine) {
   auto query = conn.prepare(c.query, rc);
   ASSERT_TRUE(query) << c.query << ": " << conn.message();
   EXPECT_EQ(rowsOf(*query), c.rows) << conn.message();
+}
+
+// The forms the layer asks its database's dialect for, run on its engine.
+using EngineDialectTest = StoreTest;
+
+TEST_F(EngineDialectTest, ItsFormsGiveTheSameAnswerOnEitherEngine) {
+  OpenResult result;
+  std::shared_ptr<Database> db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
+  ASSERT_TRUE(db);
+  const SqlDialect& d = db->dialect();
+  SqlConnection& conn = db->connection();
+  const std::string table = "CREATE TABLE t(" + d.idColumn() + ", a " + d.type(SqlType::Integer) + ", b " +
+                            d.type(SqlType::Integer) + ", w " + d.type(SqlType::Blob) + " DEFAULT " +
+                            d.blob("00ff") + ")";
+  ASSERT_EQ(conn.exec(table), SQLITE_OK) << table << ": " << conn.message();
+  ASSERT_EQ(conn.exec("INSERT INTO t(a, b) VALUES(5, NULL), (NULL, 3), (5, 3), (7, 1)"), SQLITE_OK)
+      << conn.message();
+  int rc = 0;
+  const std::string query = "SELECT " + d.greatest("a", "b") + ", " + d.least("a", "b") +
+                            ", length(w) FROM t WHERE " + d.amongValues("_id") + " ORDER BY _id";
+  auto st = conn.prepare(query, rc);
+  ASSERT_TRUE(st) << query << ": " << conn.message();
+  ValueList ids(conn.engine(), ColumnPlan{FieldType::Long, 0, sizeof(int64_t), 0, false});
+  for (int64_t id : {1, 2, 3}) ids.add(id);
+  const std::string list = ids.finish();
+  ValueList::bind(conn.engine(), st.get(), 1, list);
+  EXPECT_EQ(rowsOf(*st), "NULL,NULL,2;NULL,NULL,2;5,3,2") << conn.message();
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EngineFormsTest, testing::ValuesIn(kCases),
