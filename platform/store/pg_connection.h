@@ -2,8 +2,9 @@
 // The store on a PostgreSQL server: SqlConnection and SqlStatement over
 // libpq. Statements are SQLite's SQL, turned into the server's by the
 // dialect (pg_dialect.h) and prepared on the server once; what a statement
-// does is its builder's SqlShape where it tells one, else read from the text; a text is bound
-// and read as the field's 1251 bytes and held as its order key (order_key.h);
+// does is its builder's SqlShape where it tells one, else read from the
+// text; a text is bound and read as the field's 1251 bytes and held as its
+// order key (order_key.h);
 // the server's failures come back as SQLite's codes with its own message.
 // As on the file, a statement that fails inside a transaction undoes itself
 // alone and the transaction goes on (the server would fail all of it): an
