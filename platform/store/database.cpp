@@ -1354,7 +1354,8 @@ Status Database::failure(int rc, std::string_view what, int* code) {
 
 Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
   endSnapshot();
-  SqlStatement* st = statement("INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)");
+  SqlStatement* st = statement(dialect().replaceRow("_primed", {"tbl", "id", "owner"}, {{"tbl", "id"}}),
+                               {SqlVerb::Insert, "_primed"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);

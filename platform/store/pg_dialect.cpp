@@ -489,13 +489,9 @@ std::string nullWhenAnyIsNull(std::string_view function, const std::vector<std::
 }
 
 std::string replacingInsert(const ServerSql& server, const std::vector<UniqueKey>& keys) {
+  // The new rows each a SELECT of the union (VALUES would make a parameter
+  // a text).
   const ServerSql::Replace& r = server.replace;
-  std::string columns;
-  for (const std::string& c : r.columns) columns += (columns.empty() ? "" : ", ") + c;
-  // The new rows take the columns' types from the table's own empty rows,
-  // each a SELECT of the union (VALUES would make a parameter a text); a
-  // key's terms inside (SELECT … FROM _new) are the new row's, outside it
-  // the row deleted.
   const std::string given = server.sql.substr(r.rowsAt);
   const std::vector<Token> t = tokenize(given);
   size_t first = 0;
@@ -514,11 +510,21 @@ std::string replacingInsert(const ServerSql& server, const std::vector<UniqueKey
         rows += (rows.empty() ? "SELECT " : " UNION ALL SELECT ") + given.substr(from, at - from);
     }
   }
+  return replacingRows(r.table, r.columns, rows, keys);
+}
+
+std::string replacingRows(const std::string& table, const std::vector<std::string>& given,
+                          const std::string& rows, const std::vector<UniqueKey>& keys) {
+  std::string columns;
+  for (const std::string& c : given) columns += (columns.empty() ? "" : ", ") + c;
+  // The new rows take the columns' types from the table's own empty rows; a
+  // key's terms inside (SELECT … FROM _new) are the new row's, outside it
+  // the row deleted.
   std::string conflicts;
   for (const UniqueKey& k : keys) {
     const bool named = std::all_of(k.columns.begin(), k.columns.end(), [&](const std::string& c) {
-      return std::any_of(r.columns.begin(), r.columns.end(),
-                         [&](const std::string& given) { return unquotedName(given) == c; });
+      return std::any_of(given.begin(), given.end(),
+                         [&](const std::string& g) { return unquotedName(g) == c; });
     });
     // A key on a column the INSERT leaves to its default is not looked
     // for: a conflict on it fails the statement, as a key broken does.
@@ -528,10 +534,9 @@ std::string replacingInsert(const ServerSql& server, const std::vector<UniqueKey
                  " FROM _new" + where + ")" + (k.predicate.empty() ? "" : " AND " + k.predicate) + ")";
   }
   if (conflicts.empty()) conflicts = "false";
-  return "WITH _new AS (SELECT " + columns + " FROM " + r.table + " WHERE false UNION ALL " + rows +
-         "), _gone AS (DELETE FROM " + r.table + " WHERE " + conflicts + " RETURNING 1) INSERT INTO " +
-         r.table + "(" + columns + ") SELECT " + columns +
-         " FROM _new WHERE (SELECT count(*) FROM _gone) >= 0";
+  return "WITH _new AS (SELECT " + columns + " FROM " + table + " WHERE false UNION ALL " + rows +
+         "), _gone AS (DELETE FROM " + table + " WHERE " + conflicts + " RETURNING 1) INSERT INTO " + table +
+         "(" + columns + ") SELECT " + columns + " FROM _new WHERE (SELECT count(*) FROM _gone) >= 0";
 }
 
 std::string withReturnedId(const std::string& insert) {

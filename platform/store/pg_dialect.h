@@ -108,6 +108,10 @@ struct UniqueKey {
 // then the rows added, in one statement (its own savepoint's, so that a
 // failure undoes the delete too). Rows given the same key twice fail.
 std::string replacingInsert(const ServerSql& server, const std::vector<UniqueKey>& keys);
+// The same for `rows` given as a query (SELECT …, rows joined by UNION ALL)
+// of `columns` of `table`, each as written.
+std::string replacingRows(const std::string& table, const std::vector<std::string>& columns,
+                          const std::string& rows, const std::vector<UniqueKey>& keys);
 
 // A name as the catalog holds it: "a""b" is a"b, a plain name stays.
 std::string unquotedName(std::string_view name);

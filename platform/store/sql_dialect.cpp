@@ -5,6 +5,18 @@
 
 namespace {
 
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+std::string parameters(size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) out += i ? ", ?" : "?";
+  return out;
+}
+
 class FileDialect final : public SqlDialect {
  public:
   std::string type(SqlType type) const override {
@@ -28,6 +40,11 @@ class FileDialect final : public SqlDialect {
   }
   std::string amongValues(const std::string& column) const override {
     return column + " IN (SELECT value FROM json_each(?))";
+  }
+  std::string replaceRow(const std::string& table, const std::vector<std::string>& columns,
+                         const std::vector<std::vector<std::string>>&) const override {
+    return "INSERT OR REPLACE INTO " + table + "(" + joined(columns) + ") VALUES(" +
+           parameters(columns.size()) + ")";
   }
 };
 
@@ -54,6 +71,12 @@ class ServerDialect final : public SqlDialect {
     return nullWhenAnyIsNull("LEAST", {a, b}, a + ", " + b);
   }
   std::string amongValues(const std::string& column) const override { return column + " = ANY(?)"; }
+  std::string replaceRow(const std::string& table, const std::vector<std::string>& columns,
+                         const std::vector<std::vector<std::string>>& keys) const override {
+    std::vector<UniqueKey> unique;
+    for (const std::vector<std::string>& k : keys) unique.push_back({joined(k), {}, k});
+    return replacingRows(table, columns, "SELECT " + parameters(columns.size()), unique);
+  }
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/store/sql_connection.h"
 
@@ -45,6 +46,12 @@ class SqlDialect {
   // The condition that `column` is one of the values bound, as a ValueList
   // (table_sql.h), to the statement's next parameter.
   virtual std::string amongValues(const std::string& column) const = 0;
+  // An INSERT of one row, a parameter a column, that first deletes the rows
+  // holding any of the table's unique keys (`keys`, each its columns) the
+  // new row holds, as SQLite's INSERT OR REPLACE does. Prepared with
+  // {SqlVerb::Insert, table} (a server's begins with WITH).
+  virtual std::string replaceRow(const std::string& table, const std::vector<std::string>& columns,
+                                 const std::vector<std::vector<std::string>>& keys) const = 0;
 };
 
 // The dialect of an engine; it lives as long as the program.

@@ -154,6 +154,28 @@ TEST_F(EngineDialectTest, ItsFormsGiveTheSameAnswerOnEitherEngine) {
   EXPECT_EQ(rowsOf(*st), "NULL,NULL,2;NULL,NULL,2;5,3,2") << conn.message();
 }
 
+TEST_F(EngineDialectTest, AReplacedRowTakesThePlaceOfEveryRowHoldingAKeyOfIt) {
+  OpenResult result;
+  std::shared_ptr<Database> db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
+  ASSERT_TRUE(db);
+  SqlConnection& conn = db->connection();
+  ASSERT_EQ(conn.exec(kKeyed), SQLITE_OK) << conn.message();
+  ASSERT_EQ(conn.exec(kKeyedRows), SQLITE_OK) << conn.message();
+  const std::string replace = db->dialect().replaceRow("r", {"_id", "code", "grp", "v"}, {{"_id"}, {"code"}});
+  int rc = 0;
+  auto st = conn.prepare(replace, {SqlVerb::Insert, "r"}, rc);
+  ASSERT_TRUE(st) << replace << ": " << conn.message();
+  for (int64_t row : {3, 1}) {
+    const int64_t values[] = {row, row == 3 ? 10 : 20, 0, 300 + row};
+    for (int i = 0; i < 4; ++i) st->bindInt64(i + 1, values[i]);
+    ASSERT_EQ(st->step(), SQLITE_DONE) << conn.message();
+    st->reset();
+  }
+  auto query = conn.prepare("SELECT _id, code, v FROM r ORDER BY _id", rc);
+  ASSERT_TRUE(query) << conn.message();
+  EXPECT_EQ(rowsOf(*query), "1,20,301;3,10,303");
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, EngineFormsTest, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
