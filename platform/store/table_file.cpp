@@ -1592,7 +1592,7 @@ Status TableFile::put() {
 SqlStatement* TableFile::updateStatement(std::string& changed) {
   changed = changedFields();
   if (changed.empty()) {
-    if (!update_) update_ = db_->statement(sql_->update, sql_->updateShape);
+    if (!update_) update_ = db_->statement(sql_->update, sql_->updateShape());
     return update_;
   }
   auto it = partialUpdates_.find(changed);
@@ -1601,7 +1601,7 @@ SqlStatement* TableFile::updateStatement(std::string& changed) {
   for (size_t i = 0; i < changed.size(); ++i)
     if (changed[i] == '1') sql += "," + sql_->columnNames[i] + "=?";
   sql += " WHERE _id=? AND _v=?";
-  SqlStatement* st = db_->statement(sql);
+  SqlStatement* st = db_->statement(sql, sql_->updateShape(changed));
   if (st) partialUpdates_.emplace(changed, st);
   return st;
 }
@@ -1713,7 +1713,7 @@ Status TableFile::writeQueuedRows(const std::string& changed, const QueuedPuts& 
     sql += " FROM (VALUES ";
     for (int i = 0; i < rows; ++i) sql += (i ? "," : "") + row;
     sql += ") AS v WHERE " + sql_->table + "._id=v.column1 AND " + sql_->table + "._v=v.column2";
-    if (!(st = db_->statement(sql))) return failSqlite(db_->errorCode());
+    if (!(st = db_->statement(sql, sql_->updateShape(changed)))) return failSqlite(db_->errorCode());
   }
   StatementUse use(st);
   const int records = std::min(rows, int(puts.ids.size()) - first);

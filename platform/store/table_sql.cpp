@@ -234,6 +234,13 @@ std::string TableSql::columnDefinition(const SqlDialect& dialect, size_t field) 
   return columnNames[field] + " " + columnType(dialect, columns[field]);
 }
 
+SqlShape TableSql::updateShape(std::string_view changed) const {
+  bool unique = false;
+  for (size_t i = 0; i < inUniqueKey.size(); ++i)
+    unique = unique || (inUniqueKey[i] && (changed.empty() || (i < changed.size() && changed[i] == '1')));
+  return {SqlVerb::Update, table, unique};
+}
+
 TableSql::TableSql(const TableDesc& desc, std::string tableName)
     : table(quoteName(tableName)), label(std::move(tableName)) {
   for (const FieldDesc& f : desc.fields) {
@@ -256,10 +263,10 @@ TableSql::TableSql(const TableDesc& desc, std::string tableName)
   insert += ") VALUES(" + values + ")";
   update += " WHERE _id=? AND _v=?";
   insertShape = {SqlVerb::Insert, table};
-  // An update sets every field, a unique key's among them.
-  updateShape = {SqlVerb::Update, table,
-                 std::any_of(desc.keys.begin(), desc.keys.end(),
-                             [](const KeyDesc& k) { return k.kind != KeyKind::Duplicates; })};
+  inUniqueKey.assign(columns.size(), false);
+  for (const KeyDesc& k : desc.keys)
+    if (k.kind != KeyKind::Duplicates)
+      for (const KeyPart& p : k.parts) inUniqueKey[size_t(p.field)] = true;
 
   for (const KeyDesc& k : desc.keys) {
     std::string name = label + "." + std::string(k.name);

@@ -65,12 +65,16 @@ struct TableSql {
   std::vector<std::string> keyCondition;  // per key: the partial index's condition, or ""
   std::string insert;                     // binds _v then every field
   std::string update;                     // binds every field, then _id and the version read
-  SqlShape insertShape, updateShape;      // what each does, for the engine
+  SqlShape insertShape;                   // what the insert does, for the engine
+  std::vector<bool> inUniqueKey;          // per field: a component of a primary or unique key
 
   // The table made, and the definition of field `field`'s column (as a
   // column added to a table made before the field was), in an engine's SQL.
   std::string createTable(const SqlDialect& dialect) const;
   std::string columnDefinition(const SqlDialect& dialect, size_t field) const;
+  // What an UPDATE does that sets the fields `changed` marks with '1'
+  // (every field when empty).
+  SqlShape updateShape(std::string_view changed = {}) const;
 };
 
 // The version of a row added. Versions start random, so that a record
