@@ -151,7 +151,7 @@ struct Raw {
     sqlite3_create_collation(db, "RU", SQLITE_UTF8, nullptr, collate);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     for (auto* sql : {bik.get(), town.get(), kbk.get()}) {
-      sqlite3_exec(db, sql->createTable.c_str(), nullptr, nullptr, nullptr);
+      sqlite3_exec(db, sql->createTable(sqlDialect(SqlEngine::File)).c_str(), nullptr, nullptr, nullptr);
       for (auto& index : sql->createIndex) sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr);
     }
     sqlite3_prepare_v2(db, bik->insert.c_str(), -1, &insertBik, nullptr);

@@ -170,7 +170,8 @@ void raw(benchmark::State& state, bool byParty) {
     if (sqlite3_open(file.c_str(), &out) != SQLITE_OK ||
         sqlite3_create_collation(out, kRussianCollation, SQLITE_UTF8, nullptr, RawConnection::collate) !=
             SQLITE_OK ||
-        sqlite3_exec(out, work->createTable.c_str(), 0, 0, 0) || sqlite3_exec(out, "BEGIN", 0, 0, 0))
+        sqlite3_exec(out, work->createTable(sqlDialect(SqlEngine::File)).c_str(), 0, 0, 0) ||
+        sqlite3_exec(out, "BEGIN", 0, 0, 0))
       std::abort();
     sqlite3_stmt* insert = nullptr;
     if (sqlite3_prepare_v2(out, work->insert.c_str(), -1, &insert, nullptr) != SQLITE_OK) std::abort();

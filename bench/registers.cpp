@@ -515,7 +515,7 @@ void DocumentSearchReferenceFile(RawConnection& db) {
   db.exec(("ATTACH '" + std::string(kRawWork) + "' AS w").c_str());
   db.exec(("PRAGMA w.synchronous=OFF;PRAGMA w.cache_size=-" + std::to_string(kWorkFileCacheBytes / 1024))
               .c_str());
-  std::string create = work->createTable;
+  std::string create = work->createTable(sqlDialect(SqlEngine::File));
   create.replace(create.find("CREATE TABLE ") + 13, 0, "w.");
   db.exec(create.c_str());
 }

@@ -100,7 +100,7 @@ struct Raw {
                         ";PRAGMA journal_mode=WAL;PRAGMA synchronous=FULL;";
     sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
     for (auto* t : {lines.get(), kinds.get()}) {
-      sqlite3_exec(db, t->createTable.c_str(), nullptr, nullptr, nullptr);
+      sqlite3_exec(db, t->createTable(sqlDialect(SqlEngine::File)).c_str(), nullptr, nullptr, nullptr);
       for (auto& index : t->createIndex) sqlite3_exec(db, index.c_str(), nullptr, nullptr, nullptr);
     }
     sqlite3_prepare_v2(db, lines->insert.c_str(), -1, &insertLine, nullptr);

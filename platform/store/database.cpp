@@ -85,7 +85,7 @@ int neverReuseIds(Database& db) {
       return db.errorCode();
     }
     std::string columns = create.substr(open);
-    columns.replace(id - open, plain.size() - 1, kIdColumn);
+    columns.replace(id - open, plain.size() - 1, db.dialect().idColumn());
     const std::string table = quoteName(name);
     for (const std::string& sql :
          {"CREATE TABLE _rebuilt" + columns, "INSERT INTO _rebuilt SELECT * FROM " + table,
@@ -104,17 +104,24 @@ int neverReuseIds(Database& db) {
 // version 3 makes ids never given again and keeps the highest number handed
 // out for a numbered key, so that neither is handed out twice.
 struct SchemaStep {
-  const char* sql;
+  std::string (*sql)(const SqlDialect&);
   int (*more)(Database&) = nullptr;
 };
 const SchemaStep kSchemaSteps[] = {
-    /* 1 */ {""},
+    /* 1 */ {[](const SqlDialect&) { return std::string(); }},
     /* 2 */
-    {"CREATE TABLE _primed(tbl TEXT NOT NULL, id INTEGER NOT NULL, owner TEXT NOT NULL, "
-     "PRIMARY KEY(tbl, id)) WITHOUT ROWID"},
+    {[](const SqlDialect& d) {
+      return "CREATE TABLE _primed(tbl " + d.type(SqlType::Text) + " NOT NULL, id " +
+             d.type(SqlType::Integer) + " NOT NULL, owner " + d.type(SqlType::Text) +
+             " NOT NULL, PRIMARY KEY(tbl, id))" + d.keyedTableEnd();
+    }},
     /* 3 */
-    {"CREATE TABLE _numbers(tbl TEXT NOT NULL, key TEXT NOT NULL, field TEXT NOT NULL, "
-     "step INTEGER NOT NULL, high INTEGER NOT NULL, PRIMARY KEY(tbl, key)) WITHOUT ROWID",
+    {[](const SqlDialect& d) {
+       const std::string text = d.type(SqlType::Text), integer = d.type(SqlType::Integer);
+       return "CREATE TABLE _numbers(tbl " + text + " NOT NULL, key " + text + " NOT NULL, field " + text +
+              " NOT NULL, step " + integer + " NOT NULL, high " + integer +
+              " NOT NULL, PRIMARY KEY(tbl, key))" + d.keyedTableEnd();
+     },
      neverReuseIds},
 };
 static_assert(std::size(kSchemaSteps) == kSchemaVersion, "one step per schema version");
@@ -450,7 +457,8 @@ void makeNewFile(const std::string& path, const FileImage* image) {
     // Nothing is synced while the file is private: it is synced once, whole.
     std::string sql = "PRAGMA synchronous=OFF;PRAGMA journal_mode=WAL;BEGIN;";
     // A new file has no table of the program yet: each step's SQL is all.
-    for (const SchemaStep& step : kSchemaSteps) sql += std::string(step.sql) + (*step.sql ? ";" : "");
+    for (const SchemaStep& step : kSchemaSteps)
+      if (const std::string made = step.sql(sqlDialect(SqlEngine::File)); !made.empty()) sql += made + ";";
     sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
     ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close_v2(db);  // the log goes into the file, and the file stays in WAL mode
@@ -1004,7 +1012,8 @@ bool Database::bringUpToDate(OpenResult& result) {
     }
     for (int step = version + 1; step <= kSchemaVersion; ++step) {
       const SchemaStep& s = kSchemaSteps[step - 1];
-      int rc = *s.sql ? exec(s.sql) : SQLITE_OK;
+      const std::string made = s.sql(dialect());
+      int rc = made.empty() ? SQLITE_OK : exec(made);
       // A server's ids are never given again from the first (identity).
       if (rc == SQLITE_OK && s.more && !pg_) rc = s.more(*this);
       if (rc != SQLITE_OK) return failed(failureCode(rc, "schema step " + std::to_string(step)));
@@ -1359,7 +1368,8 @@ Status Database::failure(int rc, std::string_view what, int* code) {
 
 Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
   endSnapshot();
-  SqlStatement* st = statement("INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)");
+  SqlStatement* st = statement(dialect().replaceRow("_primed", {"tbl", "id", "owner"}, {{"tbl", "id"}}),
+                               {SqlVerb::Insert, "_primed"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
@@ -1424,7 +1434,8 @@ Status Database::keepNumberHandedOut(const std::string& table, std::string_view 
       "INSERT INTO _numbers(tbl, key, field, step, high) VALUES(?, ?, ?, ?, ?) "
       // The stored column named by its table: a server finds a bare `high`
       // ambiguous beside excluded.high, the file reads both alike.
-      "ON CONFLICT(tbl, key) DO UPDATE SET high = max(_numbers.high, excluded.high)");
+      "ON CONFLICT(tbl, key) DO UPDATE SET high = " +
+      dialect().greatest("_numbers.high", "excluded.high"));
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
@@ -1547,11 +1558,17 @@ int unlinkIndexes(Database& db, const std::vector<std::string>& names) {
   return rc;
 }
 
-SqlStatement* Database::statement(const std::string& sql) {
+SqlStatement* Database::statement(const std::string& sql) { return prepared(sql, nullptr); }
+
+SqlStatement* Database::statement(const std::string& sql, const SqlShape& shape) {
+  return prepared(sql, &shape);
+}
+
+SqlStatement* Database::prepared(const std::string& sql, const SqlShape* shape) {
   auto it = statements_.find(sql);
   if (it != statements_.end()) return it->second.get();
   int rc = SQLITE_OK;
-  std::unique_ptr<SqlStatement> st = conn_->prepare(sql, rc);
+  std::unique_ptr<SqlStatement> st = shape ? conn_->prepare(sql, *shape, rc) : conn_->prepare(sql, rc);
   if (!st) return nullptr;
   return statements_.emplace(sql, std::move(st)).first->second.get();
 }
@@ -1988,7 +2005,8 @@ bool Database::unchangedSince(Stamp& s, const WriteCount* table) {
   if (table->load(std::memory_order_acquire) != s.table) return false;
   if (conn_->totalChanges() - tracked_ + (rollbacks_ << 40) != s.own) return false;
   auto now = std::chrono::steady_clock::now();
-  if (now - s.checked < std::chrono::microseconds(otherProcessesLagUs.load(std::memory_order_relaxed))) return true;
+  if (now - s.checked < std::chrono::microseconds(otherProcessesLagUs.load(std::memory_order_relaxed)))
+    return true;
   if (pg_) {
     // Commits of its own since leave it as it was: the stamp moves on.
     const std::string seen = s.snapshot;

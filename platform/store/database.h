@@ -50,6 +50,7 @@
 
 #include "platform/store/schema.h"
 #include "platform/store/sql_connection.h"
+#include "platform/store/sql_dialect.h"
 #include "platform/store/store_status.h"
 
 struct FileImage;
@@ -149,6 +150,8 @@ class Database {
   sqlite3* handle() const { return db_; }
   // Whether the database lies on a server rather than in a file.
   bool onServer() const { return pg_ != nullptr; }
+  // How its engine writes what the engines write differently.
+  const SqlDialect& dialect() const { return sqlDialect(conn_->engine()); }
   const std::string& path() const { return path_; }
   DatabaseKind kind() const { return kind_; }
   bool readOnly() const { return readOnly_; }
@@ -160,6 +163,8 @@ class Database {
   // (errorCode() and sqliteMessage() say why). Reset it after use
   // (StatementUse does).
   SqlStatement* statement(const std::string& sql);
+  // The same, what the statement does told by its builder (sql_connection.h).
+  SqlStatement* statement(const std::string& sql, const SqlShape& shape);
   // Runs SQL without results; the SQLite result code.
   int exec(const std::string& sql);
   // Adds `count` records of `t` (each `size` bytes, at `records`), each at
@@ -338,6 +343,7 @@ class Database {
 
  private:
   Database(std::string path, DatabaseKind kind);
+  SqlStatement* prepared(const std::string& sql, const SqlShape* shape);
   bool openFile(OpenResult& result, const FileImage* newFile);
   bool openOnNetworkDrive(OpenResult& result);
   void removeUnplacedFiles();

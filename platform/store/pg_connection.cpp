@@ -707,13 +707,46 @@ bool PgConnection::setsUniqueColumn(const std::string& table, const std::vector<
   return sets;
 }
 
-std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int& rc) {
+// An INSERT OR REPLACE is written knowing its table's unique keys.
+ServerSql PgConnection::serverSql(const std::string& sql) {
+  ServerSql server = toServerSql(sql);
+  if (server.replace.table.empty()) return server;
+  const char* values[] = {server.replace.table.c_str()};
+  PGresult* r = run(
+      "SELECT (SELECT string_agg(pg_get_indexdef(i.indexrelid, k, true), ', ' ORDER BY k) "
+      "FROM generate_series(1, i.indnkeyatts) k), coalesce(pg_get_expr(i.indpred, i.indrelid, true), ''), "
+      "(SELECT string_agg(a.attname, chr(1)) FROM pg_depend d JOIN pg_attribute a ON a.attrelid = d.refobjid "
+      "AND a.attnum = d.refobjsubid WHERE d.classid = 'pg_class'::regclass AND d.objid = i.indexrelid "
+      "AND d.refobjsubid > 0) FROM pg_index i WHERE i.indrelid = to_regclass($1) AND i.indisunique",
+      1, values);
+  std::vector<UniqueKey> keys;
+  for (int row = 0; libpq().PQresultStatus(r) == PGRES_TUPLES_OK && row < libpq().PQntuples(r); ++row) {
+    UniqueKey& k = keys.emplace_back();
+    k.keys = libpq().PQgetvalue(r, row, 0);
+    k.predicate = libpq().PQgetvalue(r, row, 1);
+    std::string_view names = libpq().PQgetvalue(r, row, 2);
+    for (size_t at = 0; at <= names.size() && !names.empty();) {
+      const size_t end = std::min(names.find('\1', at), names.size());
+      k.columns.emplace_back(names.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  libpq().PQclear(r);
+  server.sql = replacingInsert(server, keys);
+  return server;
+}
+
+std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, const SqlShape* shape, int& rc) {
   if (!usable()) {
     rc = fail(nullptr);
     return nullptr;
   }
   dropRetired();
-  ServerSql server = toServerSql(sql);
+  ServerSql server = serverSql(sql);
+  if (shape) {
+    server.verb = shape->verb;
+    server.insertInto = shape->verb == SqlVerb::Insert ? shape->table : std::string();
+  }
   const bool returnsId = !server.insertInto.empty() && hasIdColumn(server.insertInto);
   if (returnsId) {
     server.sql = withReturnedId(server.sql);
@@ -726,7 +759,9 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, int&
   switch (server.verb) {
     case SqlVerb::Schema: guard = true; break;
     case SqlVerb::Insert: guard = !server.conflictsSkipped; break;
-    case SqlVerb::Update: guard = setsUniqueColumn(server.updateTable, server.setColumns); break;
+    case SqlVerb::Update:
+      guard = shape ? shape->setsUniqueColumn : setsUniqueColumn(server.updateTable, server.setColumns);
+      break;
     case SqlVerb::Delete:
       // A delete may be refused (a trigger, a key another table holds):
       // on the file it undoes itself alone, as it must here.
@@ -772,7 +807,7 @@ int PgConnection::exec(const std::string& sql) {
   collectCommit();
   // Whatever it runs may end the read snapshot's transaction.
   readSnapshot_.clear();
-  const ServerSql server = toServerSql(sql);
+  const ServerSql server = serverSql(sql);
   // A table made, altered or dropped may change what an INSERT returns.
   idColumns_.clear();
   const bool writes = server.verb == SqlVerb::Insert || server.verb == SqlVerb::Update ||
@@ -880,7 +915,8 @@ int PgConnection::copyRows(const std::string& table, const std::string& columns,
   int rc = SQLITE_OK;
   if (libpq().PQresultStatus(r) != PGRES_COPY_IN) {
     rc = fail(r);
-  } else if (libpq().PQputCopyData(conn_, rows.data(), int(rows.size())) != 1 || libpq().PQputCopyEnd(conn_, nullptr) != 1) {
+  } else if (libpq().PQputCopyData(conn_, rows.data(), int(rows.size())) != 1 ||
+             libpq().PQputCopyEnd(conn_, nullptr) != 1) {
     rc = fail(nullptr);
   }
   libpq().PQclear(r);

@@ -1,8 +1,10 @@
 #pragma once
 // The store on a PostgreSQL server: SqlConnection and SqlStatement over
 // libpq. Statements are SQLite's SQL, turned into the server's by the
-// dialect (pg_dialect.h) and prepared on the server once; a text is bound
-// and read as the field's 1251 bytes and held as its order key (order_key.h);
+// dialect (pg_dialect.h) and prepared on the server once; what a statement
+// does is its builder's SqlShape where it tells one, else read from the
+// text; a text is bound and read as the field's 1251 bytes and held as its
+// order key (order_key.h);
 // the server's failures come back as SQLite's codes with its own message.
 // As on the file, a statement that fails inside a transaction undoes itself
 // alone and the transaction goes on (the server would fail all of it): an
@@ -137,7 +139,12 @@ class PgConnection final : public SqlConnection {
   ~PgConnection() override;
 
   SqlEngine engine() const override { return SqlEngine::Server; }
-  std::unique_ptr<SqlStatement> prepare(const std::string& sql, int& rc) override;
+  std::unique_ptr<SqlStatement> prepare(const std::string& sql, int& rc) override {
+    return prepare(sql, nullptr, rc);
+  }
+  std::unique_ptr<SqlStatement> prepare(const std::string& sql, const SqlShape& shape, int& rc) override {
+    return prepare(sql, &shape, rc);
+  }
   int exec(const std::string& sql) override;
   int64_t changes() const override { return changes_; }
   int64_t totalChanges() const override { return totalChanges_; }
@@ -212,6 +219,11 @@ class PgConnection final : public SqlConnection {
   PGresult* guarded(PgTrip what, std::string_view sql, const std::function<int()>& send);
   PGresult* prepareOnServer(const std::string& name, const std::string& sql, int parameters);
   bool setsUniqueColumn(const std::string& table, const std::vector<std::string>& columns);
+  // SQLite's statement as the server runs it.
+  ServerSql serverSql(const std::string& sql);
+  // What the statement does is its builder's `shape` when told, else read
+  // from the text.
+  std::unique_ptr<SqlStatement> prepare(const std::string& sql, const SqlShape* shape, int& rc);
   void dropRetired();
   // The transaction as the connection's user sees it (PGTransactionStatusType):
   // in one while a read snapshot's BEGIN waits to be sent, out of it once its

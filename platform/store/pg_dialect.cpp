@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,8 +107,9 @@ class Translation {
           break;
         case Kind::Word: word(); break;
         case Kind::Number:
-          // WHERE 1: a condition that holds, where the server wants a boolean.
-          if (t.text == "1" && is(previous(), "WHERE") && endsCondition(next(i_))) out_.sql += "true";
+          // WHERE 1, ON 1: a condition that holds, where the server wants a boolean.
+          if (t.text == "1" && (is(previous(), "WHERE") || is(previous(), "ON")) && endsCondition(next(i_)))
+            out_.sql += "true";
           else out_.sql += t.text;
           break;
         case Kind::Punct:
@@ -116,13 +118,17 @@ class Translation {
           out_.sql += t.text;
           if (t.text == "(") {
             const size_t inside = next(i_);
-            derived_.push_back((is(previous(), "FROM") || is(previous(), "JOIN")) &&
-                               (wordAt(inside, "SELECT") || wordAt(inside, "WITH")));
-          } else if (t.text == ")" && !derived_.empty()) {
+            open_.push_back({(is(previous(), "FROM") || is(previous(), "JOIN")) &&
+                                 (wordAt(inside, "SELECT") || wordAt(inside, "WITH")),
+                             std::exchange(minMaxAt_, kNone)});
+          } else if (t.text == ")" && !open_.empty()) {
             // The server wants a name for a query in FROM; SQLite does not.
-            if (derived_.back() && unnamed(next(i_))) out_.sql += " AS _q" + std::to_string(++derivedNamed_);
-            derived_.pop_back();
+            if (open_.back().derived && unnamed(next(i_)))
+              out_.sql += " AS _q" + std::to_string(++derivedNamed_);
+            if (open_.back().minMaxAt != kNone) nullWhereAnyIsNull(open_.back().minMaxAt);
+            open_.pop_back();
           }
+          if (i_ == replaceColumnsEnd_) out_.replace.rowsAt = out_.sql.size();
           break;
         default: out_.sql += t.text; break;
       }
@@ -219,6 +225,7 @@ class Translation {
       const size_t a = next(i_);
       if (wordAt(a, "IMMEDIATE") || wordAt(a, "DEFERRED") || wordAt(a, "EXCLUSIVE")) skipTo(a);
     } else if ((is(t, "MAX") || is(t, "MIN")) && scalarMinMax()) {
+      minMaxAt_ = out_.sql.size();
       out_.sql += is(t, "MAX") ? "GREATEST" : "LEAST";
     } else if (is(t, "REINDEX")) {
       // SQLite's REINDEX names the table alone.
@@ -360,7 +367,7 @@ class Translation {
       fails = !replace && !wordAt(how, "IGNORE");
       skipTo(how);
       j = next(how);
-      if (replace) suffix_ = replaceSuffix(j);
+      if (replace) replaceInto(j);
     }
     if (wordAt(j, "INTO")) {
       const size_t name = next(j);
@@ -411,21 +418,43 @@ class Translation {
     }
   }
 
-  // ON CONFLICT for INSERT OR REPLACE INTO t(c, …): the row of the same
-  // primary key takes the new values.
-  std::string replaceSuffix(size_t into) const {
-    if (!wordAt(into, "INTO")) return {};
+  // INSERT OR REPLACE INTO t(c, …): the table and columns, and where the
+  // rows begin (the connection writes the statement, knowing t's keys).
+  void replaceInto(size_t into) {
+    if (!wordAt(into, "INTO")) return;
     const size_t name = next(into);
     size_t j = next(name);
-    if (name >= t_.size() || j >= t_.size() || t_[j].text != "(") return {};
-    std::string set;
-    for (j = next(j); j < t_.size() && t_[j].text != ")"; j = next(j)) {
-      if (t_[j].text == ",") continue;
-      const std::string column(t_[j].text);
-      set += (set.empty() ? "" : ", ") + column + " = excluded." + column;
+    if (name >= t_.size() || j >= t_.size() || t_[j].text != "(") return;
+    for (j = next(j); j < t_.size() && t_[j].text != ")"; j = next(j))
+      if (t_[j].text != ",") out_.replace.columns.emplace_back(t_[j].text);
+    out_.replace.table = std::string(t_[name].text);
+    replaceColumnsEnd_ = j;
+  }
+
+  // GREATEST(a, b) written from `at` on, just closed: SQLite's max(a, b)
+  // is NULL when any argument is, the server's only when all are.
+  void nullWhereAnyIsNull(size_t at) {
+    const std::string call = out_.sql.substr(at);
+    const size_t open = call.find('(');
+    const std::string inside = call.substr(open + 1, call.size() - open - 2) + ",";
+    std::vector<std::string> arguments;
+    int depth = 0;
+    size_t from = 0;
+    for (const Token& x : tokenize(inside)) {
+      if (x.kind != Kind::Punct) continue;
+      if (x.text == "(") ++depth;
+      else if (x.text == ")") --depth;
+      else if (x.text == "," && depth == 0) {
+        const size_t to = size_t(x.text.data() - inside.data());
+        std::string_view argument = std::string_view(inside).substr(from, to - from);
+        while (!argument.empty() && std::isspace(uint8_t(argument.front()))) argument.remove_prefix(1);
+        arguments.emplace_back(argument);
+        from = to + 1;
+      }
     }
-    return " ON CONFLICT ON CONSTRAINT " + quoteName(unquotedName(t_[name].text) + "_pkey") +
-           " DO UPDATE SET " + set;
+    out_.sql.resize(at);
+    out_.sql +=
+        nullWhenAnyIsNull(call.substr(0, open), arguments, call.substr(open + 1, call.size() - open - 2));
   }
 
   void flushSuffix() {
@@ -437,7 +466,12 @@ class Translation {
   std::vector<Token> t_;
   size_t i_ = 0, last_ = kNone;
   std::string suffix_;
-  std::vector<bool> derived_;  // per open parenthesis: a query in FROM
+  struct Open {
+    bool derived;     // a query in FROM
+    size_t minMaxAt;  // where GREATEST( or LEAST( was written, or kNone
+  };
+  std::vector<Open> open_;  // per open parenthesis
+  size_t minMaxAt_ = kNone, replaceColumnsEnd_ = kNone;
   int derivedNamed_ = 0;
   ServerSql out_;
 };
@@ -445,6 +479,65 @@ class Translation {
 }  // namespace
 
 ServerSql toServerSql(std::string_view sqlite) { return Translation(sqlite).run(); }
+
+std::string nullWhenAnyIsNull(std::string_view function, const std::vector<std::string>& arguments,
+                              std::string_view written) {
+  std::string anyNull;
+  for (const std::string& a : arguments) anyNull += (anyNull.empty() ? "(" : " OR (") + a + ") IS NULL";
+  return "CASE WHEN " + anyNull + " THEN NULL ELSE " + std::string(function) + "(" + std::string(written) +
+         ") END";
+}
+
+std::string replacingInsert(const ServerSql& server, const std::vector<UniqueKey>& keys) {
+  // The new rows each a SELECT of the union (VALUES would make a parameter
+  // a text).
+  const ServerSql::Replace& r = server.replace;
+  const std::string given = server.sql.substr(r.rowsAt);
+  const std::vector<Token> t = tokenize(given);
+  size_t first = 0;
+  while (first < t.size() && t[first].kind == Kind::Space) ++first;
+  std::string rows =
+      "(" + given.substr(first < t.size() ? size_t(t[first].text.data() - given.data()) : 0) + ")";
+  if (first < t.size() && is(t[first], "VALUES")) {
+    rows.clear();
+    int depth = 0;
+    size_t from = 0;
+    for (size_t i = first + 1; i < t.size(); ++i) {
+      if (t[i].kind != Kind::Punct) continue;
+      const size_t at = size_t(t[i].text.data() - given.data());
+      if (t[i].text == "(" && depth++ == 0) from = at + 1;
+      else if (t[i].text == ")" && --depth == 0)
+        rows += (rows.empty() ? "SELECT " : " UNION ALL SELECT ") + given.substr(from, at - from);
+    }
+  }
+  return replacingRows(r.table, r.columns, rows, keys);
+}
+
+std::string replacingRows(const std::string& table, const std::vector<std::string>& given,
+                          const std::string& rows, const std::vector<UniqueKey>& keys) {
+  std::string columns;
+  for (const std::string& c : given) columns += (columns.empty() ? "" : ", ") + c;
+  // The new rows take the columns' types from the table's own empty rows; a
+  // key's terms inside (SELECT … FROM _new) are the new row's, outside it
+  // the row deleted.
+  std::string conflicts;
+  for (const UniqueKey& k : keys) {
+    const bool named = std::all_of(k.columns.begin(), k.columns.end(), [&](const std::string& c) {
+      return std::any_of(given.begin(), given.end(),
+                         [&](const std::string& g) { return unquotedName(g) == c; });
+    });
+    // A key on a column the INSERT leaves to its default is not looked
+    // for: a conflict on it fails the statement, as a key broken does.
+    if (!named) continue;
+    const std::string where = k.predicate.empty() ? "" : " WHERE " + k.predicate;
+    conflicts += (conflicts.empty() ? "" : " OR ") + std::string("((") + k.keys + ") IN (SELECT " + k.keys +
+                 " FROM _new" + where + ")" + (k.predicate.empty() ? "" : " AND " + k.predicate) + ")";
+  }
+  if (conflicts.empty()) conflicts = "false";
+  return "WITH _new AS (SELECT " + columns + " FROM " + table + " WHERE false UNION ALL " + rows +
+         "), _gone AS (DELETE FROM " + table + " WHERE " + conflicts + " RETURNING 1) INSERT INTO " + table +
+         "(" + columns + ") SELECT " + columns + " FROM _new WHERE (SELECT count(*) FROM _gone) >= 0";
+}
 
 std::string withReturnedId(const std::string& insert) {
   std::string sql = insert;

@@ -1,8 +1,9 @@
 #pragma once
-// What the server's SQL says differently from the embedded file's, in one
-// place: the file layer writes SQLite's SQL, and a statement for the server
-// is that text turned into PostgreSQL's here, token by token (string
-// literals and quoted names are never touched):
+// What the server's SQL says differently from the embedded file's, where the
+// layer still writes SQLite's SQL: a statement for the server is that text
+// turned into PostgreSQL's here, token by token (string literals and quoted
+// names are never touched). The forms a builder asks its dialect for
+// (sql_dialect.h) come already written for the server and pass unchanged.
 //   ?  ?N                       $n (an unnumbered one after ?N takes N+1)
 //   x'0a1b'                     '\x0a1b'::bytea
 //   INTEGER, REAL, BLOB         bigint, double precision, bytea
@@ -19,11 +20,15 @@
 //   WHERE 1                     WHERE true
 //   FROM (SELECT …)             FROM (SELECT …) AS _q1: a name the server
 //                               wants
-//   max(a, b), min(a, b)        GREATEST(a, b), LEAST(a, b)
+//   max(a, b), min(a, b)        CASE WHEN (a) IS NULL OR (b) IS NULL THEN
+//                               NULL ELSE GREATEST(a, b) END (LEAST): NULL
+//                               when any argument is, as in SQLite
+//   ON 1                        ON true
 //   INSERT OR IGNORE            INSERT … ON CONFLICT DO NOTHING
-//   INSERT OR REPLACE INTO t(c…)
-//                               INSERT … ON CONFLICT ON CONSTRAINT t_pkey DO
-//                               UPDATE SET c = excluded.c …
+//   INSERT OR REPLACE INTO t(c…) …
+//                               the rows that hold any unique key of a new
+//                               one deleted, then the row added, in one
+//                               statement (replacingInsert, below)
 //   INSERT [OR FAIL/ABORT] … VALUES …
 //                               INSERT … ON CONFLICT DO NOTHING (below)
 //   c IN (SELECT value FROM json_each(?))
@@ -45,11 +50,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/store/sql_connection.h"
+
 // The type of an array's elements, as a column holds them on the server.
 enum class SqlArrayElement { Int8, Float8, Bytea };
-
-// What a statement does, as its first word says.
-enum class SqlVerb { Read, Insert, Update, Delete, Schema, Other };
 
 struct ServerSql {
   std::string sql;
@@ -74,9 +78,40 @@ struct ServerSql {
   // An UPDATE's table and the columns it sets, as written.
   std::string updateTable;
   std::vector<std::string> setColumns;
+  // An INSERT OR REPLACE: its table and columns as written, and where in
+  // `sql` (an INSERT without OR REPLACE) its rows begin (VALUES or SELECT).
+  struct Replace {
+    std::string table;
+    std::vector<std::string> columns;
+    size_t rowsAt = 0;
+  } replace;
 };
 
 ServerSql toServerSql(std::string_view sqlite);
+
+// GREATEST or LEAST (`function`) of `arguments`, NULL when any is NULL as
+// SQLite's max and min are; `written` the arguments as the call gives them.
+std::string nullWhenAnyIsNull(std::string_view function, const std::vector<std::string>& arguments,
+                              std::string_view written);
+
+// A unique key of a table, as the catalog tells it: its terms ("a, b", or
+// expressions), the condition of a partial one (empty when none), and every
+// column either names, as the catalog holds them.
+struct UniqueKey {
+  std::string keys;
+  std::string predicate;
+  std::vector<std::string> columns;
+};
+
+// An INSERT OR REPLACE (`server.replace` set) as the server runs it, given
+// its table's unique keys: the rows holding any key of a new row deleted,
+// then the rows added, in one statement (its own savepoint's, so that a
+// failure undoes the delete too). Rows given the same key twice fail.
+std::string replacingInsert(const ServerSql& server, const std::vector<UniqueKey>& keys);
+// The same for `rows` given as a query (SELECT …, rows joined by UNION ALL)
+// of `columns` of `table`, each as written.
+std::string replacingRows(const std::string& table, const std::vector<std::string>& columns,
+                          const std::string& rows, const std::vector<UniqueKey>& keys);
 
 // A name as the catalog holds it: "a""b" is a"b, a plain name stays.
 std::string unquotedName(std::string_view name);

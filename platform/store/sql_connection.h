@@ -26,6 +26,18 @@ enum class SqlEngine {
   Server,  // PostgreSQL, named by the data folder's settings
 };
 
+// What a statement does, as its first word says.
+enum class SqlVerb { Read, Insert, Update, Delete, Schema, Other };
+
+// What a statement does and to which table, as the code that builds it
+// knows: a server's connection (pg_connection.h) takes it from here rather
+// than reading it back from the text.
+struct SqlShape {
+  SqlVerb verb = SqlVerb::Read;
+  std::string table;              // the table an INSERT adds to or an UPDATE changes, as written
+  bool setsUniqueColumn = false;  // an UPDATE that sets a column of a unique key, and so may fail for it
+};
+
 class SqlStatement {
  public:
   virtual ~SqlStatement() = default;
@@ -68,6 +80,8 @@ class SqlConnection {
   // A statement for `sql`; null when it cannot be prepared (`rc` says why,
   // message() in the engine's words).
   virtual std::unique_ptr<SqlStatement> prepare(const std::string& sql, int& rc) = 0;
+  // The same, what the statement does told by its builder.
+  virtual std::unique_ptr<SqlStatement> prepare(const std::string& sql, const SqlShape& shape, int& rc) = 0;
   // Runs SQL without results (several statements may be given); its code.
   virtual int exec(const std::string& sql) = 0;
 

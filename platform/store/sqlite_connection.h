@@ -77,6 +77,10 @@ class SqliteConnection final : public SqlConnection {
   // Prepared as kept (SQLITE_PREPARE_PERSISTENT): the store prepares a
   // statement once per connection and uses it for the connection's life.
   std::unique_ptr<SqlStatement> prepare(const std::string& sql, int& rc) override;
+  // The file needs not know what a statement does.
+  std::unique_ptr<SqlStatement> prepare(const std::string& sql, const SqlShape&, int& rc) override {
+    return prepare(sql, rc);
+  }
   int exec(const std::string& sql) override;
   int64_t changes() const override { return sqlite3_changes64(db_); }
   int64_t totalChanges() const override { return sqlite3_total_changes64(db_); }

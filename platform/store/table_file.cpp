@@ -224,9 +224,9 @@ bool TableFile::ensureSchema() {
     // A table the file does not hold yet (tables are made on first use) is
     // shown empty: nothing can be added to a file that is only read, and a
     // window that opens many tables tells nothing of each.
-    const std::string create = "CREATE TABLE ";
-    if (!look.exists && sql_->createTable.compare(0, create.size(), create) == 0 &&
-        db.exec("CREATE TEMP TABLE " + sql_->createTable.substr(create.size())) == kSqlOk) {
+    const std::string create = "CREATE TABLE ", made = sql_->createTable(db.dialect());
+    if (!look.exists && made.compare(0, create.size(), create) == 0 &&
+        db.exec("CREATE TEMP TABLE " + made.substr(create.size())) == kSqlOk) {
       db.checkedTables.insert(sql_->label);
       return true;
     }
@@ -257,7 +257,7 @@ bool TableFile::ensureSchema() {
   }
   int keyError = 0;  // a damaged key that could not be built again
   if (!look.exists) {
-    bool ok = db.exec(sql_->createTable) == kSqlOk;
+    bool ok = db.exec(sql_->createTable(db.dialect())) == kSqlOk;
     for (size_t k = 0; ok && k < sql_->createIndex.size(); ++k) ok = db.exec(sql_->createIndex[k]) == kSqlOk;
     if (ok && db.schemaVersion() == 0) ok = setSchemaVersion(db, kSchemaVersion) == kSqlOk;
     if (!ok) {
@@ -268,16 +268,9 @@ bool TableFile::ensureSchema() {
     }
   } else {
     bool ok = true;
-    for (int f : look.missingColumns) {
-      const std::string& create = sql_->createTable;
-      // The column's definition as the table would be created today.
-      std::string name = sql_->columnNames[f];
-      size_t at = create.find("," + name + " ");
-      size_t end = create.find(',', at + 1);
-      if (end == std::string::npos) end = create.size() - 1;
-      std::string def = create.substr(at + 1, end - at - 1);
-      ok = ok && db.exec("ALTER TABLE " + sql_->table + " ADD COLUMN " + def) == kSqlOk;
-    }
+    for (int f : look.missingColumns)
+      ok = ok && db.exec("ALTER TABLE " + sql_->table + " ADD COLUMN " +
+                         sql_->columnDefinition(db.dialect(), size_t(f))) == kSqlOk;
     for (const std::string& name : look.strayIndexes)
       ok = ok && db.exec("DROP INDEX " + quoted(name)) == kSqlOk;
     if (!ok) {
@@ -727,7 +720,7 @@ TableFile::Bound TableFile::boundAtPosition(int direction) const {
 // as the partners are many however few records it reads.
 void TableFile::linkTerm(std::vector<std::string>& terms, std::vector<Param>& params) const {
   if (!linkSql_) return;
-  terms.push_back(sql_->columnNames[size_t(link_.field)] + " IN (SELECT value FROM json_each(?))");
+  terms.push_back(db_->dialect().amongValues(sql_->columnNames[size_t(link_.field)]));
   params.push_back({Param::LinkedValues, 0});
 }
 
@@ -1139,13 +1132,13 @@ Status TableFile::getEach(int key, const std::vector<int64_t>& values, const std
   const SqlEngine engine = db_->connection().engine();
   if (ValueList::few(engine, values.size()))
     return getListed(
-        key, "IN (" + ValueList::fewParameters(values.size()) + ")",
+        key, keyColumn(key) + " IN (" + ValueList::fewParameters(values.size()) + ")",
         [&](SqlStatement* st) { ValueList::bindFew(st, 1, values); }, found);
   ValueList each(engine, sql_->columns[size_t(desc_.keys[size_t(key)].parts[0].field)]);
   for (int64_t v : values) each.add(v);
   const std::string list = each.finish();
   return getListed(
-      key, "IN (SELECT value FROM json_each(?))",
+      key, db_->dialect().amongValues(keyColumn(key)),
       [&](SqlStatement* st) { ValueList::bind(engine, st, 1, list); }, found);
 }
 
@@ -1161,17 +1154,21 @@ Status TableFile::getEach(int key, const std::vector<std::string>& texts,
   for (const std::string& t : texts) each.add(t);
   const std::string list = each.finish();
   return getListed(
-      key, "IN (SELECT value FROM json_each(?))",
+      key, db_->dialect().amongValues(keyColumn(key)),
       [&](SqlStatement* st) { ValueList::bind(engine, st, 1, list); }, found);
 }
 
-Status TableFile::getListed(int key, const std::string& valuesSql,
+const std::string& TableFile::keyColumn(int key) const {
+  return sql_->columnNames[size_t(desc_.keys[size_t(key)].parts[0].field)];
+}
+
+Status TableFile::getListed(int key, const std::string& condition,
                             const std::function<void(SqlStatement*)>& bind,
                             const std::function<void()>& found) {
   const int field = desc_.keys[size_t(key)].parts[0].field;
   std::string sql = "SELECT " + batchSelect(field) + " FROM " + sql_->table + " WHERE ";
   if (!sql_->keyCondition[size_t(key)].empty()) sql += sql_->keyCondition[size_t(key)] + " AND ";
-  sql += sql_->columnNames[size_t(field)] + " " + valuesSql;
+  sql += condition;
   SqlStatement* st = db_->statement(sql);
   if (!st) return failSqlite(db_->errorCode());
   StatementUse use(st);
@@ -1411,7 +1408,8 @@ Status TableFile::add() {
   db_->endSnapshot();
   duplicateKey_ = -1;
   for (int attempt = 0;; ++attempt) {
-    if (!insert_ && !(insert_ = db_->statement(sql_->insert))) return failSqlite(db_->errorCode());
+    if (!insert_ && !(insert_ = db_->statement(sql_->insert, sql_->insertShape)))
+      return failSqlite(db_->errorCode());
     StatementUse use(insert_);
     const int64_t before = db_->connection().totalChanges();
     int64_t version = newRowVersion();
@@ -1594,7 +1592,7 @@ Status TableFile::put() {
 SqlStatement* TableFile::updateStatement(std::string& changed) {
   changed = changedFields();
   if (changed.empty()) {
-    if (!update_) update_ = db_->statement(sql_->update);
+    if (!update_) update_ = db_->statement(sql_->update, sql_->updateShape());
     return update_;
   }
   auto it = partialUpdates_.find(changed);
@@ -1603,7 +1601,7 @@ SqlStatement* TableFile::updateStatement(std::string& changed) {
   for (size_t i = 0; i < changed.size(); ++i)
     if (changed[i] == '1') sql += "," + sql_->columnNames[i] + "=?";
   sql += " WHERE _id=? AND _v=?";
-  SqlStatement* st = db_->statement(sql);
+  SqlStatement* st = db_->statement(sql, sql_->updateShape(changed));
   if (st) partialUpdates_.emplace(changed, st);
   return st;
 }
@@ -1715,7 +1713,7 @@ Status TableFile::writeQueuedRows(const std::string& changed, const QueuedPuts& 
     sql += " FROM (VALUES ";
     for (int i = 0; i < rows; ++i) sql += (i ? "," : "") + row;
     sql += ") AS v WHERE " + sql_->table + "._id=v.column1 AND " + sql_->table + "._v=v.column2";
-    if (!(st = db_->statement(sql))) return failSqlite(db_->errorCode());
+    if (!(st = db_->statement(sql, sql_->updateShape(changed)))) return failSqlite(db_->errorCode());
   }
   StatementUse use(st);
   const int records = std::min(rows, int(puts.ids.size()) - first);
@@ -1802,7 +1800,7 @@ Status TableFile::eraseEach(const std::vector<int64_t>& ids) {
   db_->endSnapshot();
   const SqlEngine engine = db_->connection().engine();
   SqlStatement* st =
-      db_->statement("DELETE FROM " + sql_->table + " WHERE _id IN (SELECT value FROM json_each(?))");
+      db_->statement("DELETE FROM " + sql_->table + " WHERE " + db_->dialect().amongValues("_id"));
   if (!st) return failSqlite(db_->errorCode());
   const ColumnPlan idColumn{FieldType::Long, 0, sizeof(int64_t), 0, false};
   for (size_t done = 0; done < ids.size();) {

@@ -312,10 +312,11 @@ class TableFile : private Database::QueuedWrites {
   };
 
   Status ensureOpen();
-  // getEach()'s statement: the records of `key` (one component) holding one
-  // of the values bound, by `bind`, to `valuesSql`'s parameters.
-  Status getListed(int key, const std::string& valuesSql, const std::function<void(SqlStatement*)>& bind,
+  // getEach()'s statement: the records of `key` (one component) whose
+  // column (keyColumn) meets `condition`, its values bound by `bind`.
+  Status getListed(int key, const std::string& condition, const std::function<void(SqlStatement*)>& bind,
                    const std::function<void()>& found);
+  const std::string& keyColumn(int key) const;
   bool ensureSchema();
   int manyRows() const;
   Status addQueued(const char* records, int count);

@@ -31,14 +31,15 @@ size_t memberSize(const FieldDesc& f) {
   }
 }
 
-const char* columnType(const ColumnPlan& c) {
+std::string columnType(const SqlDialect& d, const ColumnPlan& c) {
   switch (c.type) {
-    case FieldType::Real: return "REAL NOT NULL DEFAULT 0";
-    case FieldType::Text: return "TEXT COLLATE RU NOT NULL DEFAULT ''";
+    case FieldType::Real: return d.type(SqlType::Real) + " NOT NULL DEFAULT 0";
+    case FieldType::Text: return d.type(SqlType::OrderedText) + " NOT NULL DEFAULT ''";
     case FieldType::Decimal:
-      return c.wide ? "BLOB NOT NULL DEFAULT x'80000000000000000000000000000000'"
-                    : "INTEGER NOT NULL DEFAULT 0";
-    default: return "INTEGER NOT NULL DEFAULT 0";
+      return c.wide
+                 ? d.type(SqlType::Blob) + " NOT NULL DEFAULT " + d.blob("80000000000000000000000000000000")
+                 : d.type(SqlType::Integer) + " NOT NULL DEFAULT 0";
+    default: return d.type(SqlType::Integer) + " NOT NULL DEFAULT 0";
   }
 }
 
@@ -219,6 +220,27 @@ const TableDesc& baseTable(const TableDesc& desc) {
   return *d;
 }
 
+// A record's id is never given again, even once it is removed: a copy of
+// the program that still holds it (a form's primed record, a list's row)
+// must never reach another record by it.
+std::string TableSql::createTable(const SqlDialect& dialect) const {
+  std::string sql = "CREATE TABLE " + table + "(" + dialect.idColumn() + ",_v " +
+                    dialect.type(SqlType::Integer) + " NOT NULL";
+  for (size_t i = 0; i < columns.size(); ++i) sql += "," + columnDefinition(dialect, i);
+  return sql + ")";
+}
+
+std::string TableSql::columnDefinition(const SqlDialect& dialect, size_t field) const {
+  return columnNames[field] + " " + columnType(dialect, columns[field]);
+}
+
+SqlShape TableSql::updateShape(std::string_view changed) const {
+  bool unique = false;
+  for (size_t i = 0; i < inUniqueKey.size(); ++i)
+    unique = unique || (inUniqueKey[i] && (changed.empty() || (i < changed.size() && changed[i] == '1')));
+  return {SqlVerb::Update, table, unique};
+}
+
 TableSql::TableSql(const TableDesc& desc, std::string tableName)
     : table(quoteName(tableName)), label(std::move(tableName)) {
   for (const FieldDesc& f : desc.fields) {
@@ -228,24 +250,23 @@ TableSql::TableSql(const TableDesc& desc, std::string tableName)
   }
 
   selectList = "_id,_v";
-  // A record's id is never given again, even once it is removed: a copy of
-  // the program that still holds it (a form's primed record, a list's row)
-  // must never reach another record by it.
-  createTable = "CREATE TABLE " + table + "(" + std::string(kIdColumn) + ",_v INTEGER NOT NULL";
   insert = "INSERT INTO " + table + "(_v";
   std::string values = "?";
   update = "UPDATE " + table + " SET _v=_v+1";
   for (size_t i = 0; i < columns.size(); ++i) {
     selectList += "," + columnNames[i];
-    createTable += "," + columnNames[i] + " " + columnType(columns[i]);
     insert += "," + columnNames[i];
     values += ",?";
     update += "," + columnNames[i] + "=?";
   }
-  createTable += ")";
   selectById = "SELECT " + selectList + " FROM " + table + " WHERE _id=?";
   insert += ") VALUES(" + values + ")";
   update += " WHERE _id=? AND _v=?";
+  insertShape = {SqlVerb::Insert, table};
+  inUniqueKey.assign(columns.size(), false);
+  for (const KeyDesc& k : desc.keys)
+    if (k.kind != KeyKind::Duplicates)
+      for (const KeyPart& p : k.parts) inUniqueKey[size_t(p.field)] = true;
 
   for (const KeyDesc& k : desc.keys) {
     std::string name = label + "." + std::string(k.name);

@@ -34,6 +34,7 @@
 
 #include "platform/store/schema.h"
 #include "platform/store/sql_connection.h"
+#include "platform/store/sql_dialect.h"
 
 // The collation of text columns: the runtime's Russian order, case-sensitive.
 inline constexpr const char* kRussianCollation = "RU";
@@ -41,9 +42,6 @@ inline constexpr const char* kRussianCollation = "RU";
 // The part of the schema this version of the program writes; a database
 // that says more was written by a newer program.
 inline constexpr int kSchemaVersion = 3;
-
-// The id column of every table of the program.
-inline constexpr const char* kIdColumn = "_id INTEGER PRIMARY KEY AUTOINCREMENT";
 
 struct ColumnPlan {
   FieldType type;
@@ -56,18 +54,27 @@ struct ColumnPlan {
 struct TableSql {
   TableSql(const TableDesc& desc, std::string tableName);
 
-  std::string table;                     // quoted name
-  std::string label;                     // plain name
-  std::vector<ColumnPlan> columns;       // one per field, in declared order
-  std::vector<std::string> columnNames;  // quoted, one per field
-  std::string selectList;                // _id, _v, then every field
-  std::string selectById;                // the record at a file position
-  std::string createTable;
+  std::string table;                      // quoted name
+  std::string label;                      // plain name
+  std::vector<ColumnPlan> columns;        // one per field, in declared order
+  std::vector<std::string> columnNames;   // quoted, one per field
+  std::string selectList;                 // _id, _v, then every field
+  std::string selectById;                 // the record at a file position
   std::vector<std::string> indexNames;    // plain, one per key
   std::vector<std::string> createIndex;   // one per key
   std::vector<std::string> keyCondition;  // per key: the partial index's condition, or ""
   std::string insert;                     // binds _v then every field
   std::string update;                     // binds every field, then _id and the version read
+  SqlShape insertShape;                   // what the insert does, for the engine
+  std::vector<bool> inUniqueKey;          // per field: a component of a primary or unique key
+
+  // The table made, and the definition of field `field`'s column (as a
+  // column added to a table made before the field was), in an engine's SQL.
+  std::string createTable(const SqlDialect& dialect) const;
+  std::string columnDefinition(const SqlDialect& dialect, size_t field) const;
+  // What an UPDATE does that sets the fields `changed` marks with '1'
+  // (every field when empty).
+  SqlShape updateShape(std::string_view changed = {}) const;
 };
 
 // The version of a row added. Versions start random, so that a record
@@ -99,10 +106,9 @@ void readRecord(SqlStatement* st, int first, void* record, const TableSql& t);
 void copyField(void* to, const void* from, const ColumnPlan& c);
 
 // Values that one term compares a column with, bound as one parameter:
-// `c IN (SELECT value FROM json_each(?))`. On the file the list is a JSON
-// array; on a server an array in the server's binary form, its elements held
-// as the column `compared` is (a text as its order key), which the server's
-// dialect compares as `c = ANY($n)`. The engine's difference lies here.
+// the dialect's `amongValues(c)` (sql_dialect.h). On the file the list is a
+// JSON array; on a server an array in the server's binary form, its elements
+// held as the column `compared` is (a text as its order key).
 class ValueList {
  public:
   ValueList(SqlEngine engine, const ColumnPlan& compared);

@@ -287,7 +287,7 @@ void bindColumn(SqlStatement& st, int index, const void* record, const ColumnPla
 // (unique, optional, descending, on texts) among them, as they stand.
 TEST_F(PgConnectionTest, TheFileLayersTableStatementsRunOnTheServer) {
   const TableSql& t = *tableSql(DocTable);
-  exec(*db_, t.createTable);
+  exec(*db_, t.createTable(sqlDialect(SqlEngine::Server)));
   for (const std::string& index : t.createIndex) exec(*db_, index);
   auto insert = prepare(*db_, t.insert);
   ASSERT_TRUE(insert);
@@ -362,7 +362,7 @@ TEST_F(PgConnectionTest, TheFileLayersTableStatementsRunOnTheServer) {
 // above: each runs on the server and gives the rows it gives on the file.
 TEST_F(PgConnectionTest, TheFileLayersReadFormsRunOnTheServer) {
   const TableSql& t = *tableSql(DocTable);
-  exec(*db_, t.createTable);
+  exec(*db_, t.createTable(sqlDialect(SqlEngine::Server)));
   for (const std::string& index : t.createIndex) exec(*db_, index);
   exec(*db_,
        "INSERT INTO \"Doc\"(_v,\"NUMBER\",\"YEAR\",\"NOMER\",\"NAME\",\"SUM\") VALUES "
@@ -769,9 +769,7 @@ TEST_F(PgConnectionTest, AConnectionLostOutsideATransactionIsMadeAgainByWhatCome
        }},
       {"SQL as it stands", [&] { return db_->exec("INSERT INTO t(k) VALUES(2)") == SQLITE_OK; }},
       {"a write transaction",
-       [&] {
-         return beginWrite(*db_, 1000) == SQLITE_OK && added(3) && db_->exec("COMMIT") == SQLITE_OK;
-       }},
+       [&] { return beginWrite(*db_, 1000) == SQLITE_OK && added(3) && db_->exec("COMMIT") == SQLITE_OK; }},
       {"a read snapshot's first statement", snapshot},
       {"a stamp", [&] { return !commitStamp(*db_).empty(); }},
       {"the schema's version",

@@ -45,12 +45,17 @@ TEST(ServerDialect, TurnsEachSqliteFormIntoTheServers) {
       {"SELECT x FROM (SELECT a AS x FROM t) w WHERE x IN (SELECT b FROM (SELECT (1) AS b) AS u)",
        "SELECT x FROM (SELECT a AS x FROM t) w WHERE x IN (SELECT b FROM (SELECT (1) AS b) AS u)"},
       {"SELECT * FROM (SELECT 1) JOIN (SELECT 2) ON 1",
-       "SELECT * FROM (SELECT 1) AS _q1 JOIN (SELECT 2) AS _q2 ON 1"},
+       "SELECT * FROM (SELECT 1) AS _q1 JOIN (SELECT 2) AS _q2 ON true"},
       {"SELECT a+b, a + +b FROM t", "SELECT a+b, a + b FROM t"},
       {"SELECT max(a), min(b) FROM t", "SELECT max(a), min(b) FROM t"},
       {"INSERT INTO n(t,k,h) VALUES(?,?,?) ON CONFLICT(t,k) DO UPDATE SET h=max(h, excluded.h)",
-       "INSERT INTO n(t,k,h) VALUES($1,$2,$3) ON CONFLICT(t,k) DO UPDATE SET h=GREATEST(h, excluded.h)"},
-      {"SELECT min(max(a,b),c) FROM t", "SELECT LEAST(GREATEST(a,b),c) FROM t"},
+       "INSERT INTO n(t,k,h) VALUES($1,$2,$3) ON CONFLICT(t,k) DO UPDATE SET h=CASE WHEN (h) IS NULL OR "
+       "(excluded.h) IS NULL THEN NULL ELSE GREATEST(h, excluded.h) END"},
+      {"SELECT min(max(a,b),c) FROM t",
+       "SELECT CASE WHEN (CASE WHEN (a) IS NULL OR (b) IS NULL THEN NULL ELSE GREATEST(a,b) END) IS NULL OR "
+       "(c) IS NULL THEN NULL ELSE LEAST(CASE WHEN (a) IS NULL OR (b) IS NULL THEN NULL ELSE GREATEST(a,b) "
+       "END,"
+       "c) END FROM t"},
       // a list of values given as one parameter; a table's keys rebuilt
       {"SELECT _id FROM \"G\" WHERE \"A\" IN (SELECT value FROM json_each(?)) AND \"B\"=?",
        "SELECT _id FROM \"G\" WHERE \"A\" = ANY($1) AND \"B\"=$2"},
@@ -81,8 +86,7 @@ TEST(ServerDialect, TurnsEachSqliteFormIntoTheServers) {
       {"REINDEX TABLE \"G\"", "REINDEX TABLE \"G\""},
       // conflicts
       {"INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)",
-       "INSERT INTO _primed(tbl, id, owner) VALUES($1, $2, $3) ON CONFLICT ON CONSTRAINT \"_primed_pkey\" "
-       "DO UPDATE SET tbl = excluded.tbl, id = excluded.id, owner = excluded.owner"},
+       "INSERT INTO _primed(tbl, id, owner) VALUES($1, $2, $3)"},
       {"INSERT OR IGNORE INTO t(a) VALUES(?)", "INSERT INTO t(a) VALUES($1) ON CONFLICT DO NOTHING"},
       {"INSERT OR FAIL INTO \"G\"(_v,\"A\") VALUES (?,?),(?,?)",
        "INSERT INTO \"G\"(_v,\"A\") VALUES ($1,$2),($3,$4) ON CONFLICT DO NOTHING"},
@@ -112,6 +116,18 @@ TEST(ServerDialect, TellsWhatAStatementDoesAndToWhat) {
         "INSERT INTO n(t) VALUES(?) ON CONFLICT(t) DO UPDATE SET h=1", "INSERT INTO t SELECT * FROM u"})
     EXPECT_FALSE(toServerSql(own).conflictsSkipped) << own;
   EXPECT_EQ(toServerSql("INSERT OR REPLACE INTO _primed(tbl) VALUES(?)").insertInto, "_primed");
+
+  // A replace deletes what holds any key its new rows hold; a key on a
+  // column the INSERT does not name is left to fail the statement.
+  s = toServerSql("INSERT OR REPLACE INTO r(a, \"B\") VALUES(?, ?), (?, 1)");
+  EXPECT_EQ(s.replace.table, "r");
+  EXPECT_EQ(s.replace.columns, (std::vector<std::string>{"a", "\"B\""}));
+  EXPECT_EQ(
+      replacingInsert(s, {{"a", "", {"a"}}, {"\"B\", c", "", {"B", "c"}}, {"\"B\"", "a <> 0", {"B", "a"}}}),
+      "WITH _new AS (SELECT a, \"B\" FROM r WHERE false UNION ALL SELECT $1, $2 UNION ALL SELECT $3, 1), "
+      "_gone AS (DELETE FROM r WHERE ((a) IN (SELECT a FROM _new)) OR ((\"B\") IN (SELECT \"B\" FROM _new "
+      "WHERE a <> 0) AND a <> 0) RETURNING 1) INSERT INTO r(a, \"B\") SELECT a, \"B\" FROM _new WHERE "
+      "(SELECT count(*) FROM _gone) >= 0");
 
   s = toServerSql("UPDATE \"G\" SET _v=_v+1,\"A\"=?,b=max(b, ?) WHERE _id=? AND _v=?");
   EXPECT_EQ(s.verb, SqlVerb::Update);

@@ -613,6 +613,40 @@ TEST_F(TableFileTest, PutKeepsUniqueKeysUnique) {
   EXPECT_EQ(docs.duplicateKey(), DOC::BY_NUMBER);
 }
 
+// A put refused for a unique key undoes itself alone, as on the file: the
+// transaction's other writes, before and after it, are committed. Whether
+// the fields it changed are known (a record read) or not (a record held by
+// its id) makes a statement of its own.
+TEST_F(TableFileTest, APutRefusedForAUniqueKeyLeavesItsTransactionGoingOn) {
+  addDoc(1, 1, "А");
+  addDoc(2, 2, "Б");
+  for (const bool read : {true, false}) {
+    SCOPED_TRACE(read ? "read" : "held");
+    auto take = [&](Long number) {
+      doc.NUMBER = number;
+      ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+      if (!read) docs.hold(docs.heldId(), docs.heldVersion());
+    };
+    Transaction tx({&docs}, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(tx.started());
+    take(1);
+    doc.SUM = Decimal::fromUnits(read ? 100 : 300, 2);
+    ASSERT_EQ(docs.put(), Status::Ok) << docs.errorText();
+    take(2);
+    doc.NAME = "А";
+    EXPECT_EQ(docs.put(), Status::DuplicateKey);
+    take(2);
+    doc.SUM = Decimal::fromUnits(read ? 200 : 400, 2);
+    ASSERT_EQ(docs.put(), Status::Ok) << docs.errorText();
+    ASSERT_EQ(tx.commit(), Status::Ok);
+    take(1);
+    EXPECT_EQ(doc.SUM.value(), Decimal::fromUnits(read ? 100 : 300, 2));
+    take(2);
+    EXPECT_EQ(doc.NAME, "Б");
+    EXPECT_EQ(doc.SUM.value(), Decimal::fromUnits(read ? 200 : 400, 2));
+  }
+}
+
 // An update writes only the fields the holder changed: a field it left as
 // read keeps what the file holds, even where the file holds something else
 // (changed here behind the store's back, without a new version).

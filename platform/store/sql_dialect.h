@@ -1,0 +1,58 @@
+#pragma once
+// What the two engines' SQL says differently, written for each where the
+// layer builds its statements: a builder asks its database's dialect
+// (Database::dialect()) for a column's type, the id column, the larger of two
+// values, a column among a list of values, rather than writing SQLite's form
+// for the server's connection to turn into its own. Every form is written for
+// both engines: a form one of them lacks does not compile.
+//
+// What a builder still writes in SQLite's form is turned into the server's
+// by its connection (pg_dialect.h); what only the file has (PRAGMAs, an
+// attached work file, sqlite_master) is written for the file alone.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/store/sql_connection.h"
+
+// The kinds of value a column holds.
+enum class SqlType {
+  Integer,
+  Real,
+  Text,         // bytes compared as they are
+  OrderedText,  // a field's text, in the program's Russian order
+  Blob,
+};
+
+class SqlDialect {
+ public:
+  virtual ~SqlDialect() = default;
+
+  // A column's type as a table is made with it. On a server a text is held
+  // as its order key (order_key.h), whose bytes order as the program does.
+  virtual std::string type(SqlType type) const = 0;
+  // The id column of a program's table (`_id`): an id is never given twice,
+  // even once its record is removed.
+  virtual std::string idColumn() const = 0;
+  // What ends the definition of a table whose primary key is its columns'
+  // (no row id of its own on the file).
+  virtual std::string keyedTableEnd() const = 0;
+  // Bytes written in the statement, given as hexadecimal digits.
+  virtual std::string blob(std::string_view hex) const = 0;
+  // The larger and the smaller of two values: NULL when either is NULL.
+  virtual std::string greatest(const std::string& a, const std::string& b) const = 0;
+  virtual std::string least(const std::string& a, const std::string& b) const = 0;
+  // The condition that `column` is one of the values bound, as a ValueList
+  // (table_sql.h), to the statement's next parameter.
+  virtual std::string amongValues(const std::string& column) const = 0;
+  // An INSERT of one row, a parameter a column, that first deletes the rows
+  // holding any of the table's unique keys (`keys`, each its columns) the
+  // new row holds, as SQLite's INSERT OR REPLACE does. Prepared with
+  // {SqlVerb::Insert, table} (a server's begins with WITH).
+  virtual std::string replaceRow(const std::string& table, const std::vector<std::string>& columns,
+                                 const std::vector<std::vector<std::string>>& keys) const = 0;
+};
+
+// The dialect of an engine; it lives as long as the program.
+const SqlDialect& sqlDialect(SqlEngine engine);

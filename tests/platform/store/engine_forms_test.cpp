@@ -1,0 +1,182 @@
+// Forms whose meaning each engine writes its own way give the same answer on
+// the file and on a server: a NULL in max(a, b), a row replaced that holds
+// another unique key, a join on a condition that always holds.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/store/database.h"
+#include "platform/store/table_sql.h"
+#include "tests/platform/store/store_fixture.h"
+
+namespace {
+
+struct SameAnswer {
+  const char* name;
+  std::vector<const char*> setUp;  // run as they stand
+  const char* change;              // one statement, prepared and stepped; may be null
+  std::vector<int64_t> bound;      // its parameters
+  const char* query;
+  const char* rows;  // the query's rows, "a,b;a,b", NULL for a null
+};
+
+const char* const kTable = "CREATE TABLE t(a INTEGER, b INTEGER)";
+const char* const kKeyed =
+    "CREATE TABLE r(_id INTEGER PRIMARY KEY, code INTEGER NOT NULL UNIQUE, grp INTEGER NOT NULL, v INTEGER)";
+const char* const kKeyedRows = "INSERT INTO r(_id, code, grp, v) VALUES(1, 10, 0, 100), (2, 20, 0, 200)";
+const char* const kPartialKey = "CREATE UNIQUE INDEX r_grp ON r(grp, v) WHERE grp <> 0";
+
+const SameAnswer kCases[] = {
+    {"ScalarMaxAndMinOfANullAreNull",
+     {kTable, "INSERT INTO t VALUES(5, NULL), (NULL, 3), (5, 3)"},
+     nullptr,
+     {},
+     "SELECT max(a, b), min(a, b), max(a, b, 4), min(max(a, b), 4) FROM t ORDER BY coalesce(a, 9), "
+     "coalesce(b, 9)",
+     "5,3,5,4;NULL,NULL,NULL,NULL;NULL,NULL,NULL,NULL"},
+    {"ScalarMaxInAnUpsertKeepsTheHigher",
+     {kTable, "CREATE UNIQUE INDEX t_a ON t(a)", "INSERT INTO t VALUES(1, 7)"},
+     "INSERT INTO t(a, b) VALUES(1, 4) ON CONFLICT(a) DO UPDATE SET b = max(t.b, excluded.b)",
+     {},
+     "SELECT a, b FROM t",
+     "1,7"},
+    {"ReplaceTakesTheRowOfItsPrimaryKey",
+     {kKeyed, kKeyedRows},
+     "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(2, 30, 0, 300)",
+     {},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "1,10,100;2,30,300"},
+    {"ReplaceDeletesTheRowHoldingItsOtherUniqueKey",
+     {kKeyed, kKeyedRows},
+     "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(?, ?, ?, ?)",
+     {3, 10, 0, 300},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "2,20,200;3,10,300"},
+    {"ReplaceDeletesEveryRowItConflictsWith",
+     {kKeyed, kKeyedRows},
+     "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(1, 20, 0, 300)",
+     {},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "1,20,300"},
+    {"ReplaceLeavesRowsOutsideAPartialKey",
+     {kKeyed, kKeyedRows, kPartialKey, "INSERT INTO r(_id, code, grp, v) VALUES(3, 30, 5, 200)"},
+     "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(4, 40, 0, 200)",
+     {},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "1,10,100;2,20,200;3,30,200;4,40,200"},
+    {"ReplaceDeletesTheRowHoldingAPartialKey",
+     {kKeyed, kKeyedRows, kPartialKey, "INSERT INTO r(_id, code, grp, v) VALUES(3, 30, 5, 200)"},
+     "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(4, 40, 5, 200)",
+     {},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "1,10,100;2,20,200;4,40,200"},
+    {"ReplaceRunAsItStandsDeletesTheRowHoldingItsOtherUniqueKey",
+     {kKeyed, kKeyedRows, "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(3, 20, 0, 300)"},
+     nullptr,
+     {},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "1,10,100;3,20,300"},
+    {"ReplaceOfAFreshRowAddsIt",
+     {kKeyed, kKeyedRows},
+     "INSERT OR REPLACE INTO r(_id, code, grp, v) VALUES(3, 30, 0, NULL)",
+     {},
+     "SELECT _id, code, v FROM r ORDER BY _id",
+     "1,10,100;2,20,200;3,30,NULL"},
+    {"AJoinOnOneJoinsEveryRow",
+     {kTable, "INSERT INTO t VALUES(1, 2), (3, 4)"},
+     nullptr,
+     {},
+     "SELECT count(*) FROM (SELECT a FROM t) JOIN (SELECT b FROM t) ON 1",
+     "4"},
+};
+
+void PrintTo(const SameAnswer& c, std::ostream* os) { *os << c.name; }
+
+class EngineFormsTest : public StoreTest, public testing::WithParamInterface<SameAnswer> {};
+
+std::string rowsOf(SqlStatement& st) {
+  std::string out;
+  int rc;
+  while ((rc = st.step()) == SQLITE_ROW) {
+    if (!out.empty()) out += ';';
+    for (int c = 0; c < st.columns(); ++c)
+      out += (c ? "," : "") + (st.columnNull(c) ? std::string("NULL") : std::to_string(st.columnInt64(c)));
+  }
+  if (rc != SQLITE_DONE) out += " (failed: " + std::to_string(rc) + ")";
+  return out;
+}
+
+TEST_P(EngineFormsTest, GiveTheSameAnswerOnEitherEngine) {
+  const SameAnswer& c = GetParam();
+  OpenResult result;
+  std::shared_ptr<Database> db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
+  ASSERT_TRUE(db);
+  SqlConnection& conn = db->connection();
+  for (const char* sql : c.setUp) ASSERT_EQ(conn.exec(sql), SQLITE_OK) << sql << ": " << conn.message();
+  int rc = 0;
+  if (c.change) {
+    auto st = conn.prepare(c.change, rc);
+    ASSERT_TRUE(st) << c.change << ": " << conn.message();
+    for (size_t i = 0; i < c.bound.size(); ++i) st->bindInt64(int(i) + 1, c.bound[i]);
+    ASSERT_EQ(st->step(), SQLITE_DONE) << c.change << ": " << conn.message();
+  }
+  auto query = conn.prepare(c.query, rc);
+  ASSERT_TRUE(query) << c.query << ": " << conn.message();
+  EXPECT_EQ(rowsOf(*query), c.rows) << conn.message();
+}
+
+// The forms the layer asks its database's dialect for, run on its engine.
+using EngineDialectTest = StoreTest;
+
+TEST_F(EngineDialectTest, ItsFormsGiveTheSameAnswerOnEitherEngine) {
+  OpenResult result;
+  std::shared_ptr<Database> db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
+  ASSERT_TRUE(db);
+  const SqlDialect& d = db->dialect();
+  SqlConnection& conn = db->connection();
+  const std::string table = "CREATE TABLE t(" + d.idColumn() + ", a " + d.type(SqlType::Integer) + ", b " +
+                            d.type(SqlType::Integer) + ", w " + d.type(SqlType::Blob) + " DEFAULT " +
+                            d.blob("00ff") + ")";
+  ASSERT_EQ(conn.exec(table), SQLITE_OK) << table << ": " << conn.message();
+  ASSERT_EQ(conn.exec("INSERT INTO t(a, b) VALUES(5, NULL), (NULL, 3), (5, 3), (7, 1)"), SQLITE_OK)
+      << conn.message();
+  int rc = 0;
+  const std::string query = "SELECT " + d.greatest("a", "b") + ", " + d.least("a", "b") +
+                            ", length(w) FROM t WHERE " + d.amongValues("_id") + " ORDER BY _id";
+  auto st = conn.prepare(query, rc);
+  ASSERT_TRUE(st) << query << ": " << conn.message();
+  ValueList ids(conn.engine(), ColumnPlan{FieldType::Long, 0, sizeof(int64_t), 0, false});
+  for (int64_t id : {1, 2, 3}) ids.add(id);
+  const std::string list = ids.finish();
+  ValueList::bind(conn.engine(), st.get(), 1, list);
+  EXPECT_EQ(rowsOf(*st), "NULL,NULL,2;NULL,NULL,2;5,3,2") << conn.message();
+}
+
+TEST_F(EngineDialectTest, AReplacedRowTakesThePlaceOfEveryRowHoldingAKeyOfIt) {
+  OpenResult result;
+  std::shared_ptr<Database> db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
+  ASSERT_TRUE(db);
+  SqlConnection& conn = db->connection();
+  ASSERT_EQ(conn.exec(kKeyed), SQLITE_OK) << conn.message();
+  ASSERT_EQ(conn.exec(kKeyedRows), SQLITE_OK) << conn.message();
+  const std::string replace = db->dialect().replaceRow("r", {"_id", "code", "grp", "v"}, {{"_id"}, {"code"}});
+  int rc = 0;
+  auto st = conn.prepare(replace, {SqlVerb::Insert, "r"}, rc);
+  ASSERT_TRUE(st) << replace << ": " << conn.message();
+  for (int64_t row : {3, 1}) {
+    const int64_t values[] = {row, row == 3 ? 10 : 20, 0, 300 + row};
+    for (int i = 0; i < 4; ++i) st->bindInt64(i + 1, values[i]);
+    ASSERT_EQ(st->step(), SQLITE_DONE) << conn.message();
+    st->reset();
+  }
+  auto query = conn.prepare("SELECT _id, code, v FROM r ORDER BY _id", rc);
+  ASSERT_TRUE(query) << conn.message();
+  EXPECT_EQ(rowsOf(*query), "1,20,301;3,10,303");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, EngineFormsTest, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
