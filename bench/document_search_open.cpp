@@ -3,7 +3,9 @@
 // thread to its widgets built and shown. Its reference is what a good
 // engineer writes for the same window in Qt alone: the same controls in a
 // bare QDialog, its two short drop lists (the own enterprises, the activity
-// kinds) filled, an empty table of nine columns under six tabs, shown.
+// kinds) filled by one SELECT each on a connection the program keeps open,
+// the settings' row read for the period, an empty table of nine columns
+// under six tabs, shown.
 // Beside them the floor under every window procedure's open: a thread of
 // the runtime started and an empty window shown.
 //
@@ -26,7 +28,9 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -37,7 +41,10 @@
 #include "bench/must.h"
 #include "bench/ratios.h"
 #include "core/tables.h"
+#include "platform/runtime/codepage.h"
 #include "platform/runtime/thread.h"
+#include "platform/store/database.h"
+#include "platform/store/table_sql.h"
 #include "platform/ui/driver.h"
 #include "platform/ui/qt/backend.h"
 #include "platform/ui/window_controller.h"
@@ -61,6 +68,11 @@ struct World {
     const int t = startThread([](const ThreadParams&) {
       fillListCounterparties(kCounterparties, [](int, ClientsRecord&) {});
       fillListGoods(kGoods);
+      // The tables the window reads at its open, made as a used file has them.
+      for (TableObject* t : std::initializer_list<TableObject*>{&SetUp(), &Vid()}) {
+        must(t->open());
+        t->close();
+      }
     });
     while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -121,11 +133,38 @@ void Floor_ThreadAndWindow(benchmark::State& state) {
   }
 }
 
-// The same window in Qt alone.
+// The texts of a statement's first column, as a drop list shows them (the
+// file holds code page 1251).
+QStringList column(sqlite3* db, const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "%s\n%s\n", sqlite3_errmsg(db), sql);
+    std::abort();
+  }
+  QStringList texts;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    texts << QString::fromStdString(
+        fromCp1251(t ? std::string_view(t, size_t(sqlite3_column_bytes(st, 0))) : std::string_view()));
+  }
+  sqlite3_finalize(st);
+  return texts;
+}
+
+// The same window in Qt alone, its lists read by SQL.
 void Open_BareQt(benchmark::State& state) {
   world();
+  sqlite3* db = nullptr;  // the program's connection, open before the window
+  if (sqlite3_open_v2(kDatabaseFileName, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) std::abort();
+  sqlite3_create_collation(db, kRussianCollation, SQLITE_UTF8, nullptr,
+                           [](void*, int na, const void* a, int nb, const void* b) {
+                             return collateRu1251({static_cast<const char*>(a), size_t(na)},
+                                                  {static_cast<const char*>(b), size_t(nb)});
+                           });
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const QStringList settings = column(db, "SELECT PERIOD FROM SetUp WHERE CURRENTX=1 ORDER BY _id LIMIT 1");
+    benchmark::DoNotOptimize(settings);
     auto* dialog = new QDialog;
     dialog->setWindowTitle(QString::fromUtf8(kTitle));
     auto* top = new QVBoxLayout(dialog);
@@ -143,7 +182,9 @@ void Open_BareQt(benchmark::State& state) {
     auto* parties = new QHBoxLayout;
     parties->addWidget(new QCheckBox(QStringLiteral("Предприятие")));
     auto* own = new QComboBox;
-    own->addItem(QStringLiteral("Свои реквизиты (Предприятие)"));
+    // The key of own enterprises is a partial index, which the query names.
+    own->addItems(
+        column(db, "SELECT PAY FROM Clients WHERE HOME=1 AND (HOME<>0 OR PAY<>'') ORDER BY HOME,PAY"));
     parties->addWidget(own);
     parties->addWidget(new QCheckBox(QStringLiteral("Контрагент")));
     parties->addWidget(new QLabel);
@@ -152,8 +193,7 @@ void Open_BareQt(benchmark::State& state) {
     auto* more = new QHBoxLayout;
     more->addWidget(new QCheckBox(QStringLiteral("В/деятельности")));
     auto* kinds = new QComboBox;
-    for (const char* k : {"Торговля", "Услуги", "Производство", "Аренда"})
-      kinds->addItem(QString::fromUtf8(k));
+    kinds->addItems(column(db, "SELECT NAME FROM Vid ORDER BY PRIORITET,_id"));
     more->addWidget(kinds);
     more->addWidget(new QCheckBox(QStringLiteral("Сумма")));
     more->addWidget(new QLineEdit);
@@ -188,6 +228,7 @@ void Open_BareQt(benchmark::State& state) {
     delete dialog;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  sqlite3_close(db);
 }
 
 BENCHMARK(Floor_ThreadAndWindow)->UseManualTime()->Unit(benchmark::kMillisecond);
