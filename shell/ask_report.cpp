@@ -102,19 +102,27 @@ ReportParameters Ask_Report(ReportParameters p) {
   auto& period = w.group(" Укажите период для отчета ", {.name = "?PERIOD", .hidden = !p.askPeriod});
   auto& from = period.row();
   auto& to = period.row();
-  // The dates stand one under the other: their prompts are as wide.
+  // The dates stand one under the other: their prompts are as wide. A
+  // period has both its ends: a blank one is refused, as a date that does
+  // not exist is, rather than taken as day 0.
   constexpr int kPromptWidth = 12;
   const ui::PeriodControls dates = ui::periodFields(
       from, to,
       {.date = &start,
        .prompt = "&с",
        .promptOptions = {.width = kPromptWidth},
-       .entry = {.name = "?START", .tip = "Дата начала периода", .picker = ui::Picker::Calendar},
+       .entry = {.name = "?START",
+                 .tip = "Дата начала периода",
+                 .required = true,
+                 .picker = ui::Picker::Calendar},
        .calendar = {.name = "?CALENDAR1", .icon = "calendar"}},
       {.date = &end,
        .prompt = "&по",
        .promptOptions = {.width = kPromptWidth},
-       .entry = {.name = "?END", .tip = "Дата завершения периода", .picker = ui::Picker::Calendar},
+       .entry = {.name = "?END",
+                 .tip = "Дата завершения периода",
+                 .required = true,
+                 .picker = ui::Picker::Calendar},
        .calendar = {.name = "?CALENDAR2", .icon = "calendar"}});
   auto& buttons = w.row();
   auto& yes = buttons.button("Да", {.name = "?OK", .tip = "Создать отчет", .isDefault = true});

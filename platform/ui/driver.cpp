@@ -137,6 +137,7 @@ bool Driver::look(int window, std::string_view which,
 
 std::string Driver::text(int window, std::string_view which) const {
   ControlSpec c = control(window, which);
+  if (auto refused = backend_.screen().refusedText(window, c.id)) return *refused;
   switch (c.kind) {
     case ControlKind::Entry:
     case ControlKind::Text:

@@ -48,7 +48,8 @@ class Driver {
   // list's page of rows): a wait that looks at every change of the screen
   // holds the screen no longer than the look takes.
   bool look(int window, std::string_view which, const std::function<bool(const ControlSpec&)>& look) const;
-  std::string text(int window, std::string_view which) const;   // as shown
+  // As shown: a field's value, or the text it refused and still shows.
+  std::string text(int window, std::string_view which) const;
   std::string value(int window, std::string_view which) const;  // raw
   void waitText(int window, std::string_view which, std::string_view expected);
   void waitValue(int window, std::string_view which, std::string_view expected);

@@ -35,6 +35,9 @@ constexpr int MouseOut = 283;   // … and left it
 constexpr int LoseFocus = 284;  // the window (control 0) or a control lost the focus
 constexpr int GainFocus = 285;  // the window (control 0) has the focus again after losing it
 constexpr int Drop = 286;       // something was dragged onto the control: value = its drag id
+// An action on the window was held back: the control shows text it refused
+// (value), which the user is to mend first (Screen).
+constexpr int Refused = 287;
 }  // namespace event
 
 namespace ui {

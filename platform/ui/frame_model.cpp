@@ -50,12 +50,13 @@ std::vector<int> offeredBy(int thread) {
 }
 
 // A button handed to the thread acts on its window on top: what the user
-// typed there and has not left is taken first.
-void takeTypedOnTop(int thread) {
-  if (!thread) return;
+// typed there and has not left is taken first. True when a field there
+// refused what it shows, and the button is held back.
+bool heldOnTop(int thread) {
+  if (!thread) return false;
   Screen& screen = backend().screen();
-  if (int top = screen.lastWindow([&](const WindowSpec& w) { return w.owner == thread; }))
-    screen.takeTyped(top);
+  int top = screen.lastWindow([&](const WindowSpec& w) { return w.owner == thread; });
+  return top && screen.heldByRefused(top);
 }
 
 bool offers(const std::vector<int>& offered, int command) {
@@ -325,7 +326,7 @@ bool FrameModel::choose(int command) {
   if (frameBlocked(owner)) return false;
   int child = active ? active() : newestChildOwner(owner);
   std::vector<int> offered = offeredBy(child);
-  if (forwarded && offers(offered, command)) takeTypedOnTop(child);
+  if (forwarded && offers(offered, command) && heldOnTop(child)) return true;
   std::lock_guard lock(mutex_);
   if (!spec_) return false;
   Event e = eventOf(event::Accepted, command);

@@ -107,7 +107,10 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
       else if (ch.prop == Prop::Focus && typing_->control != c->id) leaveTyped();
     }
     switch (ch.prop) {
-      case Prop::Value: c->value = ch.text; break;
+      case Prop::Value:
+        c->value = ch.text;
+        e->refused.erase(c->id);
+        break;
       case Prop::Text: c->text = ch.text; break;
       case Prop::Hidden: c->hidden = ch.number != 0; break;
       case Prop::Disabled: c->disabled = ch.number != 0; break;
@@ -292,6 +295,23 @@ static bool takesTyping(const ControlSpec& c) {
   }
 }
 
+// Fields that keep a text they refuse, for the user to mend: entries, and
+// spin boxes of dates, which are typed into like entries. An entry that
+// reports every key is still being typed into.
+static bool keepsRefused(const ControlSpec& c) {
+  if (c.kind == ControlKind::Entry) return !c.immediate;
+  return c.kind == ControlKind::Spin && c.valueKind == ValueKind::Date;
+}
+
+// A required field takes no blank and no zero.
+static bool blank(const ControlSpec& c, const std::string& raw) {
+  if (c.valueKind == ValueKind::Text &&
+      (c.picture.empty() || Picture(c.picture).kind() == Picture::Kind::String))
+    return stripBlanks(raw).empty();
+  auto v = Decimal::parse(raw);
+  return !v || v->isZero();
+}
+
 bool Screen::edit(int window, int controlId, std::string_view typed) {
   Hold hold(*this);
   // What this edit gives the field replaces what was typed there; typed
@@ -307,7 +327,7 @@ bool Screen::typeIn(int window, int controlId, std::string_view typed) {
   Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c || !takesTyping(*c)) return false;
-  if (!typingInto(window, controlId)) leaveTyped();
+  if (!typingInto(window, controlId) && !leaveForAnother()) return false;
   if (!(e = find(window))) return false;
   moveFocus(*e, controlId);
   typing_ = Typing{window, controlId, std::string(typed)};
@@ -332,21 +352,79 @@ bool Screen::leaveTyped() {
   return c && takesTyping(*c) && accept(*e, *c, t.text);
 }
 
+bool Screen::leaveForAnother() {
+  if (!typing_) return true;
+  const int window = typing_->window, controlId = typing_->control;
+  leaveTyped();
+  if (!refusedHere(window, controlId)) return true;
+  if (Entry* e = find(window)) moveFocus(*e, controlId);
+  return false;
+}
+
 bool Screen::accept(Entry& e, ControlSpec& c, std::string_view typed) {
   auto raw = parseInput(c, typed);
-  if (!raw) return false;
-  if (c.kind == ControlKind::Spin && (!c.min.empty() || !c.max.empty())) {
+  bool fits = raw.has_value();
+  if (fits && c.kind == ControlKind::Spin && (!c.min.empty() || !c.max.empty())) {
     auto v = Decimal::parse(*raw);
     auto lo = Decimal::parse(c.min), hi = Decimal::parse(c.max);
     // A date blank for 0 takes a cleared box as day 0, whatever its range.
     const bool cleared = v && v->isZero() && c.valueKind == ValueKind::Date && !c.picture.empty() &&
                          Picture(c.picture).blankWhenZero();
-    if (!v || (!cleared && ((lo && *v < *lo) || (hi && *v > *hi)))) return false;
+    if (!v || (!cleared && ((lo && *v < *lo) || (hi && *v > *hi)))) fits = false;
   }
+  if (fits && c.required && blank(c, *raw)) fits = false;
+  if (!fits) {
+    if (keepsRefused(c)) {
+      e.refused[c.id] = std::string(typed);
+      e.focus = c.id;
+      bump();
+    }
+    return false;
+  }
+  e.refused.erase(c.id);
   setValue(e, c, *raw);
   e.focus = c.id;
   send(e, event::Accepted, c.id, *raw);
   return true;
+}
+
+bool Screen::heldByRefused(int window) {
+  Hold hold(*this);
+  takeTyped(window);
+  Entry* e = find(window);
+  return e && holdForRefused(*e);
+}
+
+bool Screen::holdForRefused(Entry& e) {
+  // A field hidden, disabled or made read-only since shows no text to mend.
+  for (auto it = e.refused.begin(); it != e.refused.end();) {
+    const ControlSpec* c = control(e, it->first);
+    if (!c || !usable(e, c) || c->readOnly) it = e.refused.erase(it);
+    else ++it;
+  }
+  if (e.refused.empty()) return false;
+  for (const ControlSpec& c : e.spec.controls) {
+    auto it = e.refused.find(c.id);
+    if (it == e.refused.end()) continue;
+    moveFocus(e, c.id);
+    send(e, event::Refused, c.id, it->second);
+    return true;
+  }
+  return false;
+}
+
+bool Screen::refusedHere(int window, int controlId) const {
+  const Entry* e = find(window);
+  return e && e->refused.count(controlId);
+}
+
+std::optional<std::string> Screen::refusedText(int window, int controlId) const {
+  Hold hold(*this);
+  const Entry* e = find(window);
+  if (!e) return std::nullopt;
+  auto it = e->refused.find(controlId);
+  if (it == e->refused.end()) return std::nullopt;
+  return it->second;
 }
 
 bool Screen::press(int window, int controlId) {
@@ -354,6 +432,7 @@ bool Screen::press(int window, int controlId) {
   auto [e, c] = reachable(window, controlId);
   if (!c) return false;
   takeTyped(window);
+  if (!(c->kind == ControlKind::Button && c->isCancel) && holdForRefused(*e)) return true;
   switch (c->kind) {
     case ControlKind::Button:
       if (e->spec.kind == WindowKind::Message || e->spec.kind == WindowKind::Menu) {
@@ -395,6 +474,8 @@ bool Screen::choose(int window, int controlId, int index) {
   auto [e, c] = reachable(window, controlId);
   if (!c) return false;
   takeTyped(window);
+  // A row chosen in a list is only looked at; opened, it is held (activate).
+  if (c->kind != ControlKind::List && c->kind != ControlKind::Tree && holdForRefused(*e)) return true;
   switch (c->kind) {
     case ControlKind::DropList:
     case ControlKind::Combo: {
@@ -455,6 +536,7 @@ bool Screen::choose(int window, int controlId, int index) {
 
 bool Screen::activate(int window, int controlId, int row) {
   Hold hold(*this);
+  if (Entry* e = find(window); e && !blockedLocked(*e) && heldByRefused(window)) return true;
   if (!choose(window, controlId, row)) return false;
   Entry* e = find(window);
   if (!e) return false;
@@ -468,6 +550,7 @@ bool Screen::expand(int window, int controlId, int row, bool open) {
   if (!c || c->kind != ControlKind::Tree) return false;
   if (row < 1 || row > int(c->page.rows.size())) return false;
   takeTyped(window);
+  if (holdForRefused(*e)) return true;
   send(*e, open ? event::Expanded : event::Contracted, c->id, std::to_string(row), row);
   return true;
 }
@@ -488,17 +571,22 @@ bool Screen::key(int window, int code, int focus) {
   if (!mouse) code = keypadAlike(code, control(*e, focus));
   const auto& alerts = e->spec.alertKeys;
   if (std::find(alerts.begin(), alerts.end(), code) != alerts.end()) {
+    if (holdForRefused(*e)) return true;
     send(*e, event::AlertKey, focus, {}, code);
     return true;
   }
   // A list's own keys: insert, change and delete the selected row.
   if (int list = listForLocked(*e, code, focus)) {
+    if (holdForRefused(*e)) return true;
     send(*e, event::AlertKey, list, {}, code);
     return true;
   }
-  // The entry's own calendar or calculator key.
+  // The entry's own calendar or calculator key; a field's own calendar
+  // mends the date it refused.
   if (ControlSpec* f = control(*e, focus); f && (code == key::KeypadPlus || code == key::MouseRight) &&
                                            effectivePicker(*f) != Picker::None && usable(*e, f)) {
+    const bool onlyItself = e->refused.size() == 1 && e->refused.count(f->id);
+    if (!onlyItself && holdForRefused(*e)) return true;
     send(*e, event::AlertKey, focus, {}, code);
     return true;
   }

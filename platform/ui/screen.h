@@ -15,6 +15,15 @@
 // Enter. The headless model keeps such text itself (typeIn); the Qt back
 // end's widgets hold it, and the listener hands it over (takeTyped).
 //
+// A field that refuses what was typed (a date that does not exist) keeps the
+// text, so that the user sees what is wrong rather than an old value quietly
+// put back, and keeps the focus. While any field of a window shows text it
+// refused, an action on the window (a button, a key for the program, a
+// menu item, a tab, a list's row opened) is held back: the window hears
+// event::Refused for the first such field instead, and nothing runs on the
+// value the field held before. The cancel button, Esc and the close box go
+// on as ever. The program's own value for the field replaces the text.
+//
 // Modality is the layer's own: a window is blocked while a window opened
 // later by the same thread is open, and nothing else is blocked. An event
 // tells the newest of its thread's windows the screen had shown when it was
@@ -68,12 +77,16 @@ class Screen {
   // Text typed into one of those key by key, the focus staying there: the
   // program has none of it until the user leaves the field or acts on the
   // window, when it is accepted as edit() accepts it (a text the field
-  // refuses then is dropped, as the widget drops it with a beep).
+  // refuses then stays there, refused, as it does in the widget).
   bool typeIn(int window, int control, std::string_view typed);
   // Takes what is typed and not yet accepted, before an action on `window`:
   // each action below does it first, and the frame for a button it hands to
   // the window.
   void takeTyped(int window);
+  // Takes what is typed, as takeTyped; true when the action the user takes
+  // on `window` is held back because a field shows text it refused (the
+  // window has been told).
+  bool heldByRefused(int window);
   // A button, check box, radio button, or a button of a message box.
   bool press(int window, int control);
   // A drop-list item, a tab, an option, or a list row (1-based).
@@ -121,6 +134,7 @@ class Screen {
   // Controls that track the mouse hear it come and go.
   bool hover(int window, int control);
   // The user puts the focus on a control; the one that had it hears so.
+  // Leaving a field that refuses what it holds keeps the focus there.
   bool focus(int window, int control);
   // The window lost the focus to another window (its control too).
   bool deactivate(int window);
@@ -151,6 +165,8 @@ class Screen {
   // it is not open.
   int inputWindow(int window) const;
   std::vector<int> owners() const;  // threads with windows
+  // The text a field shows that it refused; nothing when it shows its value.
+  std::optional<std::string> refusedText(int window, int control) const;
   // Counts every change; wait(since, …) returns once it moved on.
   uint64_t version() const;
   bool waitChange(uint64_t since, std::chrono::milliseconds timeout) const;
@@ -170,6 +186,7 @@ class Screen {
     int focus = 0;
     bool focusOut = false;  // the focused control was told it lost the focus
     int hovered = 0;
+    std::map<int, std::string> refused;  // per control, the text it refused and shows
   };
   Entry* find(int window);
   const Entry* find(int window) const;
@@ -184,9 +201,16 @@ class Screen {
   void send(Entry& e, int code, int control, std::string value = {}, int64_t param = 0);
   void setValue(Entry& e, ControlSpec& c, std::string raw);
   bool accept(Entry& e, ControlSpec& c, std::string_view typed);
+  // The window told of the first field showing text it refused, the action
+  // at hand held back; false when there is none.
+  bool holdForRefused(Entry& e);
+  bool refusedHere(int window, int control) const;
   // The model's typed text accepted, as its field is left; false when there
   // was none.
   bool leaveTyped();
+  // The same as the focus goes to another field: false when the field
+  // refused what it held, and keeps the focus.
+  bool leaveForAnother();
   bool typingInto(int window, int control) const {
     return typing_ && typing_->window == window && typing_->control == control;
   }

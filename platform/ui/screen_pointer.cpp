@@ -58,7 +58,7 @@ bool Screen::focus(int window, int controlId) {
   Hold hold(*this);
   auto [e, c] = reachable(window, controlId);
   if (!c) return false;
-  if (!typingInto(window, controlId)) leaveTyped();
+  if (!typingInto(window, controlId) && !leaveForAnother()) return true;
   moveFocus(*e, c->id);
   if (!(e = find(window))) return false;
   if (listener_) {

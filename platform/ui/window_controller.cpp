@@ -6,10 +6,26 @@
 #include "platform/ui/hooks.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/refusal.h"
 #include "platform/ui/thread_events.h"
 #include "platform/ui/toolbar_dispatcher.h"
 
 namespace ui {
+namespace {
+
+// An action was held back while a field shows text it refused (Screen): the
+// user reads what is wrong there and is put back in the field, its text
+// selected, so that what is typed next replaces it.
+void tellRefused(WindowController& w, const Event& e) {
+  Control* field = w.control(e.control);
+  if (!field) return;
+  WindowSpec shown;  // the window's controls, for the prompt that names the field
+  for (int id = 1; Control* c = w.control(id); ++id) shown.controls.push_back(c->spec());
+  message(refusalText(shown, field->spec(), e.value), "Сообщение", MessageIcon::Exclamation);
+  if (w.isOpen() && field->enabled() && !field->hidden()) field->focus();
+}
+
+}  // namespace
 
 WindowController::WindowController(std::string title, WindowOptions options)
     : Window(std::move(title), std::move(options)) {}
@@ -159,6 +175,10 @@ void WindowController::run() {
       continue;
     }
     event_ = *e;
+    if (e->code == event::Refused) {
+      tellRefused(*this, *e);
+      continue;
+    }
     if (e->code == event::CloseDown && e->control == 0) {
       for (auto& h : eventHandlers_[event::CloseDown]) h(event_);
       closingDown_ = closingFlag();

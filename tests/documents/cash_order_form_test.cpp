@@ -146,6 +146,8 @@ TEST_F(CashOrderForm, AnAmountBeyondItsFieldIsRefused) {
   addOrder({march(4), 2, 0, "10.00"});
   int f = openForm(1, ui::request::Change, "Изменить кассовый ордер ?  (№ 1 от 4.03.2024 г.)");
   EXPECT_THROW(driver.set(f, "?KAS:SUMMA", "1000000000"), ui::DriverError);
+  EXPECT_EQ(driver.text(f, "?KAS:SUMMA"), "1000000000") << "the amount refused stays to be mended";
+  driver.set(f, "?KAS:SUMMA", "10");
   ui::setNumberPicker([](const Decimal&) { return Decimal::fromUnits(100000000000000, 2); });
   driver.key(f, key::MouseRight, "?KAS:SUMMA");
   const char* refused = " Сумма документа не может превышать 99 999 999 999.99 руб. !";

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/report/printing.h"
+#include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
 #include "shell/ask_report.h"
 #include "tests/shell/report_shell_fixture.h"
@@ -134,6 +135,87 @@ TEST_F(AskReport, DatesTheCallerGivesStayAndTheFieldRulesKeepTheOrder) {
   EXPECT_EQ(a.start, Date::fromYmd(2007, 2, 5));
   EXPECT_EQ(a.end, Date::fromYmd(2007, 2, 28));
 }
+
+// The period typed as a user types it: the start, Tab, the end, then Enter
+// (or a click on "Да"). A date its field refuses (no such day, a figure too
+// many, cut short, blank) stays in the field and keeps the focus; the report
+// does not run but says which date is wrong and puts the user back in it,
+// and the date typed again runs the report for the period typed.
+struct TypedPeriod {
+  const char* name;
+  const char* start;
+  const char* end;
+  const char* refused = nullptr;  // the field, nullptr when both are taken
+  const char* told = nullptr;
+  bool click = false;  // "Да" clicked rather than Enter
+  friend std::ostream& operator<<(std::ostream& os, const TypedPeriod& c) { return os << c.name; }
+};
+
+class AskReportTypedPeriod : public AskReport, public ::testing::WithParamInterface<TypedPeriod> {};
+
+TEST_P(AskReportTypedPeriod, ARefusedDateHoldsTheReportUntilTypedAgain) {
+  const TypedPeriod& c = GetParam();
+  addSetUp(93);
+  // Mid-December: the question offers 1.12.2026 - 16.12.2026.
+  SetWorkDate(Date::fromYmd(2026, 12, 16));
+  const Date start = Date::fromYmd(2026, 12, 1), end = Date::fromYmd(2026, 12, 31);
+  Answer a;
+  int t = call(a, "Кассовая книга", 1);
+  int w = window();
+  const bool startRefused = c.refused && std::string(c.refused) == "?START";
+  driver.typeWithoutLeaving(w, "?START", c.start);
+  if (startRefused) {
+    // Tab does not leave a date its field refuses, nor put the old one back.
+    EXPECT_THROW(driver.typeWithoutLeaving(w, "?END", c.end), ui::DriverError);
+    EXPECT_EQ(driver.focused(w), driver.control(w, "?START").id);
+    EXPECT_EQ(driver.text(w, "?START"), c.start);
+  } else {
+    driver.typeWithoutLeaving(w, "?END", c.end);
+  }
+  auto act = [&] {
+    if (c.click) driver.press(w, "?OK");
+    else driver.key(w, key::Enter);
+  };
+  act();
+  if (c.refused) {
+    int box = driver.waitMessage("Сообщение");
+    EXPECT_EQ(driver.messageText(box), c.told);
+    driver.answer(box, ui::button::Ok);
+    const int field = driver.control(w, c.refused).id;
+    EXPECT_TRUE(driver.waitUntil([&] { return driver.focused(w) == field; })) << "the focus is back in the date";
+    EXPECT_TRUE(driver.isOpen(w)) << "the report ran";
+    EXPECT_EQ(a.result, 99);
+    EXPECT_EQ(AppSettingsStore().getNumber("", "DateEnd", -1), -1) << "a period was kept";
+    driver.typeWithoutLeaving(w, c.refused, startRefused ? "01.12.2026" : "31.12.2026");
+    if (startRefused) driver.typeWithoutLeaving(w, "?END", c.end);
+    act();
+  }
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(a.result, 0);
+  EXPECT_EQ(a.start, start);
+  EXPECT_EQ(a.end, end);
+  EXPECT_EQ(AppSettingsStore().getNumber("", "DateEnd"), end.number());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, AskReportTypedPeriod,
+    ::testing::Values(
+        TypedPeriod{"Valid", "01.12.2026", "31.12.2026"},
+        TypedPeriod{"ValidShort", "1.12.26", "311226"},
+        TypedPeriod{"ValidClicked", "01.12.2026", "31.12.2026", nullptr, nullptr, true},
+        TypedPeriod{"EndPastTheMonth", "01.12.2026", "32.12.2026", "?END",
+                    " Неверная дата «32.12.2026» в поле «по» !"},
+        TypedPeriod{"EndPastTheMonthClicked", "01.12.2026", "32.12.2026", "?END",
+                    " Неверная дата «32.12.2026» в поле «по» !", true},
+        TypedPeriod{"EndWithAFigureTooMany", "01.12.2026", "010.03.2026", "?END",
+                    " Неверная дата «010.03.2026» в поле «по» !"},
+        TypedPeriod{"EndCutShort", "01.12.2026", "31.12.202", "?END",
+                    " Неверная дата «31.12.202» в поле «по» !"},
+        TypedPeriod{"EndBlank", "01.12.2026", "", "?END", " Не указана дата в поле «по» !"},
+        TypedPeriod{"StartNoSuchDay", "31.02.2026", "31.12.2026", "?START",
+                    " Неверная дата «31.02.2026» в поле «с» !"},
+        TypedPeriod{"StartBlank", "", "31.12.2026", "?START", " Не указана дата в поле «с» !"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AskReport, WithoutAPeriodTheGroupIsHiddenAndTheRegistryPeriodUntouched) {
   addSetUp(93);

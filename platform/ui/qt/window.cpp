@@ -252,6 +252,16 @@ class DateSpinBox : public QDoubleSpinBox {
     // Day 0 stays within Qt's range: it is the blank a cleared box holds.
     setRange(std::min(0.0, least), most);
   }
+  // Typing finished (Enter, the focus leaving, an action on the window):
+  // `day` false when the text is no day of the range. Qt would put the old
+  // day back without a word; the window has the text judged instead.
+  std::function<void(const QString& typed, bool day)> finished;
+  QLineEdit* entry() const { return lineEdit(); }
+  bool holdsDay() const {
+    QString t = text();
+    int pos = 0;
+    return validate(t, pos) == QValidator::Acceptable;
+  }
   QString textFromValue(double v) const override {
     if (v == 0 && Picture(picture_).blankWhenZero()) return {};
     return q(displayText(picture_, ValueKind::Date, std::to_string((long long)v)));
@@ -259,6 +269,21 @@ class DateSpinBox : public QDoubleSpinBox {
   double valueFromText(const QString& text) const override {
     const auto day = dayOf(text);
     return day ? *day : value();
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    const QString typed = lineEdit()->text();
+    const bool day = holdsDay();
+    QDoubleSpinBox::focusOutEvent(e);
+    if (!day && finished) lineEdit()->setText(typed);
+    if (finished) finished(typed, day);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !holdsDay() && finished) {
+      finished(lineEdit()->text(), false);
+      e->ignore();  // on to the window's default button, which the refusal holds
+      return;
+    }
+    QDoubleSpinBox::keyPressEvent(e);
   }
   QValidator::State validate(QString& text, int&) const override {
     const auto day = dayOf(text);
@@ -462,6 +487,23 @@ void applyColors(QWidget* w, const ControlSpec& c) {
   }
   w->setPalette(p);
   w->setAutoFillBackground(c.background != kNoColor);
+}
+
+// A field showing text it refused: the text itself (the property), drawn in
+// red until the field takes a value.
+constexpr const char* kRefusedText = "refusedText";
+
+void markRefused(QWidget* w, const ControlSpec& c, bool refused) {
+  if (!refused) {
+    if (!w->property(kRefusedText).isValid()) return;
+    w->setProperty(kRefusedText, QVariant());
+    applyColors(w, c);
+    return;
+  }
+  QPalette p = w->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive})
+    p.setColor(group, QPalette::Text, QColor(0xc0, 0, 0));
+  w->setPalette(p);
 }
 
 // A read-only field can still be clicked into, to select and copy it, but
@@ -1036,6 +1078,7 @@ QWidget* QtWindow::buildSpin(const ControlSpec& c) {
   if (c.valueKind == ValueKind::Date) {
     auto* days = new DateSpinBox(c.picture);
     days->setDays(lo ? lo->toDouble() : 0, hi ? hi->toDouble() : 1e7);
+    days->finished = [this, id](const QString& typed, bool day) { finishDays(id, typed, day); };
     box = days;
   } else {
     box = newNumberSpin();
@@ -1051,6 +1094,7 @@ QWidget* QtWindow::buildSpin(const ControlSpec& c) {
   QObject::connect(box, &QDoubleSpinBox::valueChanged, &guard_, [this, id, box] {
     if (box->signalsBlocked()) return;
     result_ = screen_.edit(id_, id, box->cleanText().toStdString());
+    if (const ControlSpec* s = spec(id); s && result_) markRefused(box, *s, false);
   });
   return box;
 }
@@ -1500,6 +1544,11 @@ void QtWindow::showValue(const ControlSpec& c) {
     case ControlKind::Entry: {
       auto* edit = static_cast<QLineEdit*>(w);
       QString shown = q(displayText(c, c.value));
+      // The program's value replaces a text the field refused.
+      if (w->property(kRefusedText).isValid()) {
+        markRefused(w, c, false);
+        edit->setText(shown);
+      }
       // A text holds no blanks at its end, but one the user has just typed
       // belongs to what comes next: the entry keeps it.
       if (edit->text() != shown &&
@@ -1525,6 +1574,7 @@ void QtWindow::showValue(const ControlSpec& c) {
       break;
     case ControlKind::Spin: {
       auto* box = static_cast<QDoubleSpinBox*>(w);
+      markRefused(box, c, false);
       QSignalBlocker block(box);
       auto v = Decimal::parse(c.value);
       box->setValue(v ? v->toDouble() : 0.0);
@@ -1778,8 +1828,36 @@ void QtWindow::takeTyped() {
   for (auto& [id, widget] : widgets_) {
     if (qobject_cast<QLineEdit*>(widget.data()) || qobject_cast<QPlainTextEdit*>(widget.data()))
       commitEdit(id);
+    else if (auto* days = dynamic_cast<DateSpinBox*>(widget.data()))
+      finishDays(id, days->entry()->text(), days->holdsDay());
     else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget.data())) spin->interpretText();
   }
+}
+
+// A date spin box's typing finished: a day goes to the program as Qt's own
+// spin box gives it (the text retyped as the day it showed too, which ends
+// a refusal); anything else stays there, refused, as in an entry.
+void QtWindow::finishDays(int control, const QString& typed, bool day) {
+  const ControlSpec* c = spec(control);
+  auto* days = dynamic_cast<DateSpinBox*>(widget(control));
+  if (!c || !days || dismissed_) return;
+  if (day) {
+    days->interpretText();
+    if (days->property(kRefusedText).isValid() &&
+        screen_.edit(id_, control, days->cleanText().toStdString()))
+      markRefused(days, *c, false);
+    return;
+  }
+  if (const QVariant refused = days->property(kRefusedText); refused.isValid() && refused.toString() == typed)
+    return;
+  screen_.edit(id_, control, typed.trimmed().toStdString());
+  if (!screen_.refusedText(id_, control)) return;
+  QApplication::beep();
+  days->setProperty(kRefusedText, typed);
+  markRefused(days, *c, true);
+  days->setFocus();
+  days->entry()->setText(typed);
+  days->entry()->selectAll();
 }
 
 bool QtWindow::commitEdit(int control) {
@@ -1790,9 +1868,22 @@ bool QtWindow::commitEdit(int control) {
   if (!c || !(line || box) || dismissed_) return false;
   const QString shown = q(displayText(*c, c->value));
   QString typed = line ? line->text() : box->toPlainText();
-  if (typed == shown) return true;  // nothing to accept
+  const QVariant refused = w->property(kRefusedText);
+  if (typed == shown && !refused.isValid()) return true;  // nothing to accept
+  // Refused as it stands, and told so: the focus leaving for the message
+  // box, or the next action, judges it again to no end.
+  if (refused.isValid() && typed == refused.toString()) return false;
   bool taken = screen_.edit(id_, control, typed.toStdString());
-  if (!taken) {
+  if (taken) {
+    markRefused(w, *c, false);
+  } else if (screen_.refusedText(id_, control)) {
+    // The text stays, marked, with the focus, for the user to mend.
+    QApplication::beep();
+    w->setProperty(kRefusedText, typed);
+    markRefused(w, *c, true);
+    w->setFocus();
+    if (line) line->selectAll();
+  } else {
     QApplication::beep();
     if (!c->immediate) {
       if (line) line->setText(shown);
@@ -1813,7 +1904,13 @@ bool QtWindow::edit(int control, const QString& typed) {
     result_ = commitEdit(control);
   } else if (qobject_cast<QDoubleSpinBox*>(w)) {
     result_ = screen_.edit(id_, control, typed.toStdString());
-    if (const ControlSpec* c = spec(control)) showValue(*c);
+    auto* days = dynamic_cast<DateSpinBox*>(w);
+    if (days && !result_ && screen_.refusedText(id_, control)) {
+      days->entry()->setText(typed);
+      finishDays(control, typed, false);
+    } else if (const ControlSpec* c = spec(control)) {
+      showValue(*c);
+    }
   } else if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
     t->setPlainText(typed);
     result_ = screen_.edit(id_, control, typed.toStdString());

@@ -64,6 +64,7 @@ class QtWindow {
   // accepted goes to the model, as leaving each would: the user acts on the
   // window (Screen::takeTyped).
   void takeTyped();
+  void finishDays(int control, const QString& typed, bool day);
 
   // Dialog units of this window's font, in pixels.
   double unitX() const;

@@ -4,15 +4,21 @@
 // the start date to the end date, never to a calendar button between them,
 // and both dates typed are the period taken, the end date too when Enter
 // comes before anything took it.
+// A date its field refuses (no such day, a figure too many, cut short) is
+// never swapped for the old one: it stays in the field, which keeps the
+// focus; a dialog's Enter then takes nothing and says what is wrong, and
+// the date typed again is taken.
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <ostream>
 #include <string>
 
@@ -27,6 +33,7 @@
 #include "documents/stock_list.h"
 #include "platform/runtime/picture_text.h"
 #include "platform/runtime/settings_store.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/procedure.h"
 #include "reports/document_search.h"
 #include "reports/goods_turnover.h"
@@ -61,7 +68,16 @@ struct PeriodWindow {
   friend std::ostream& operator<<(std::ostream& os, const PeriodWindow& w) { return os << w.name; }
 };
 
-class PeriodWindowsQt : public QtUi, public ::testing::WithParamInterface<PeriodWindow> {
+// What the user types: the start and the end, one of them perhaps refused.
+struct Typed {
+  const char* name;
+  const char* start = "01.02.2007";
+  const char* end = "31.03.2007";
+  enum { None, Start, End } refused = None;
+  friend std::ostream& operator<<(std::ostream& os, const Typed& t) { return os << t.name; }
+};
+
+class PeriodWindowsQt : public QtUi, public ::testing::WithParamInterface<std::tuple<PeriodWindow, Typed>> {
  protected:
   void SetUp() override {
     scratch_.emplace("period-windows-qt", ScratchFolder::Enter);
@@ -89,10 +105,20 @@ class PeriodWindowsQt : public QtUi, public ::testing::WithParamInterface<Period
     QWidget* f = QApplication::focusWidget();
     return f && (f == control || control->isAncestorOf(f));
   }
+  // The line a date is typed into: the entry, or a spin box's own.
+  static QLineEdit* lineOf(QWidget* control) {
+    if (auto* line = qobject_cast<QLineEdit*>(control)) return line;
+    return control->findChild<QLineEdit*>();
+  }
   // What the focused date holds is typed over, as after a click and Ctrl+A.
   static void typeOver(const QString& date) {
     pressKey(Qt::Key_A, Qt::ControlModifier);
     typeKeys(date);
+  }
+  // The date refused stays as typed, whole, with the focus.
+  static void expectKept(QWidget* control, const char* typed) {
+    EXPECT_TRUE(holds(control)) << "the focus left a date its field refused";
+    EXPECT_EQ(lineOf(control)->text().trimmed().toStdString(), typed) << "the date typed was put back";
   }
 
   QMdiArea frame_;
@@ -100,7 +126,7 @@ class PeriodWindowsQt : public QtUi, public ::testing::WithParamInterface<Period
 };
 
 TEST_P(PeriodWindowsQt, StartTabEndIsThePeriodTaken) {
-  const PeriodWindow& c = GetParam();
+  const auto& [c, typed] = GetParam();
   const int t = startThread(c.start);
   const int win = driver.waitWindow(c.title);
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
@@ -110,18 +136,42 @@ TEST_P(PeriodWindowsQt, StartTabEndIsThePeriodTaken) {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   driver.focus(win, c.from);
   ASSERT_TRUE(driver.waitUntil([&] { return holds(from); }));
+  const std::string startBefore = driver.value(win, c.from), endBefore = driver.value(win, c.to);
 
-  typeOver("01.02.2007");
+  typeOver(typed.start);
   pressKey(Qt::Key_Tab);
+  if (typed.refused == Typed::Start) {
+    expectKept(from, typed.start);
+    EXPECT_EQ(driver.value(win, c.from), startBefore);
+    typeOver("01.02.2007");
+    pressKey(Qt::Key_Tab);
+  }
   EXPECT_TRUE(holds(to)) << "Tab from the start date goes to the end date";
-  typeOver("31.03.2007");
+  typeOver(typed.end);
   const Date start = Date::fromYmd(2007, 2, 1), end = Date::fromYmd(2007, 3, 31);
   if (c.enter) {
     pressKey(Qt::Key_Return);
+    if (typed.refused == Typed::End) {
+      const int box = driver.waitMessage("Сообщение");
+      EXPECT_NE(driver.messageText(box).find(std::string("«") + typed.end + "»"), std::string::npos)
+          << driver.messageText(box);
+      EXPECT_EQ(answered.get(), "") << "the dialog took a date its field refused";
+      driver.answer(box, ui::button::Ok);
+      ASSERT_TRUE(driver.waitUntil([&] { return holds(to) && lineOf(to)->selectedText() == typed.end; }))
+          << "the date refused is not selected in its field";
+      typeOver("31.03.2007");
+      pressKey(Qt::Key_Return);
+    }
     ASSERT_TRUE(driver.waitUntil([] { return !answered.get().empty(); })) << "the dialog did not answer";
     EXPECT_EQ(answered.get(), period(start, end));
   } else {
     pressKey(Qt::Key_Tab);
+    if (typed.refused == Typed::End) {
+      expectKept(to, typed.end);
+      EXPECT_EQ(driver.value(win, c.to), endBefore);
+      typeOver("31.03.2007");
+      pressKey(Qt::Key_Tab);
+    }
     EXPECT_TRUE(driver.waitUntil([&] { return driver.value(win, c.to) == std::to_string(end.number()); }))
         << "the end date shows " << driver.text(win, c.to);
     EXPECT_EQ(driver.value(win, c.from), std::to_string(start.number()));
@@ -178,28 +228,35 @@ TEST_F(PeriodWindowsQt, TheReportQuestionsDatesAreInLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, PeriodWindowsQt,
-    ::testing::Values(
-        PeriodWindow{"ReportQuestion", askReport, "Создать отчет ?", "?START", "?END", true},
-        PeriodWindow{"ActivityKindForm", changeActivityKind, "Изменить вид деятельности ?", "?VID:DATE_S",
-                     "?VID:DATE_E", true},
-        PeriodWindow{"Rates", [](const ThreadParams&) { Browse_Curs(); }, "Курсы валюты расчетов"},
-        PeriodWindow{"Issues", [](const ThreadParams&) { Browse_Sclad({.p1 = "1"}); }, "Расход склада"},
-        PeriodWindow{"Receipts", [](const ThreadParams&) { Browse_Sclad({.p1 = "2"}); }, "Приход склада"},
-        PeriodWindow{"BankStatements", [](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка"},
-        PeriodWindow{"CashOrders", [](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера",
-                     "?LOC:DATE_S", "?LOC:DATE_E"},
-        PeriodWindow{"Debts", [](const ThreadParams&) { Browse_Fall(); }, "Долги"},
-        PeriodWindow{"PaymentOrders", Browse_Plat, "Платежные документы в банк"},
-        PeriodWindow{"TurnoverByDay", [](const ThreadParams&) { Browse_ODay(); }, "Обороты по дням"},
-        PeriodWindow{"Settlements", [](const ThreadParams&) { Browse_Svod(); }, "Расчеты с контрагентами"},
-        PeriodWindow{"GoodsTurnover", [](const ThreadParams&) { Browse_Move(); },
-                     "Оборот товаров и услуг за период", "?LOC:DATE_S", "?LOC:DATE_E"},
-        PeriodWindow{"GoodsItemTurnover", goodsItemTurnover, "Оборот товара -> Болты", "?LOC:DATE_S",
-                     "?LOC:DATE_E"},
-        PeriodWindow{"DocumentSearch", Browse_Request, "Запрос на поиск документов", "?LOC:DATE_S",
-                     "?LOC:DATE_E"},
-        PeriodWindow{"EraseDocuments", [](const ThreadParams&) { Erase_Document(); },
-                     "Выполнить удаление документов ?", "?LOC:DATE_S", "?LOC:DATE_E"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            PeriodWindow{"ReportQuestion", askReport, "Создать отчет ?", "?START", "?END", true},
+            PeriodWindow{"ActivityKindForm", changeActivityKind, "Изменить вид деятельности ?", "?VID:DATE_S",
+                         "?VID:DATE_E", true},
+            PeriodWindow{"Rates", [](const ThreadParams&) { Browse_Curs(); }, "Курсы валюты расчетов"},
+            PeriodWindow{"Issues", [](const ThreadParams&) { Browse_Sclad({.p1 = "1"}); }, "Расход склада"},
+            PeriodWindow{"Receipts", [](const ThreadParams&) { Browse_Sclad({.p1 = "2"}); }, "Приход склада"},
+            PeriodWindow{"BankStatements", [](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка"},
+            PeriodWindow{"CashOrders", [](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера",
+                         "?LOC:DATE_S", "?LOC:DATE_E"},
+            PeriodWindow{"Debts", [](const ThreadParams&) { Browse_Fall(); }, "Долги"},
+            PeriodWindow{"PaymentOrders", Browse_Plat, "Платежные документы в банк"},
+            PeriodWindow{"TurnoverByDay", [](const ThreadParams&) { Browse_ODay(); }, "Обороты по дням"},
+            PeriodWindow{"Settlements", [](const ThreadParams&) { Browse_Svod(); }, "Расчеты с контрагентами"},
+            PeriodWindow{"GoodsTurnover", [](const ThreadParams&) { Browse_Move(); },
+                         "Оборот товаров и услуг за период", "?LOC:DATE_S", "?LOC:DATE_E"},
+            PeriodWindow{"GoodsItemTurnover", goodsItemTurnover, "Оборот товара -> Болты", "?LOC:DATE_S",
+                         "?LOC:DATE_E"},
+            PeriodWindow{"DocumentSearch", Browse_Request, "Запрос на поиск документов", "?LOC:DATE_S",
+                         "?LOC:DATE_E"},
+            PeriodWindow{"EraseDocuments", [](const ThreadParams&) { Erase_Document(); },
+                         "Выполнить удаление документов ?", "?LOC:DATE_S", "?LOC:DATE_E"}),
+        ::testing::Values(Typed{"Typed"}, Typed{"EndPastTheMonth", "01.02.2007", "32.03.2007", Typed::End},
+                          Typed{"EndWithAFigureTooMany", "01.02.2007", "010.03.2007", Typed::End},
+                          Typed{"EndCutShort", "01.02.2007", "31.03.200", Typed::End},
+                          Typed{"StartNoSuchDay", "31.02.2007", "31.03.2007", Typed::Start})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 }  // namespace

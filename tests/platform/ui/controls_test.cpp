@@ -13,6 +13,7 @@
 #include "platform/ui/display.h"
 #include "platform/ui/events.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
 
 using namespace ui;
@@ -92,6 +93,9 @@ struct Refusal {
   const char* what;
   const char* control;
   const char* typed;
+  // An entry keeps what it refused, for the user to mend, and holds back
+  // the next action with this word; a spin box shows its number again.
+  const char* told = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& os, const Refusal& r) { return os << r.what; }
@@ -99,22 +103,36 @@ std::ostream& operator<<(std::ostream& os, const Refusal& r) { return os << r.wh
 class ControlRefusals : public Controls, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(ControlRefusals, ValueOutsideThePictureIsRefusedAndNothingChanges) {
+  const Refusal& r = GetParam();
   int thread = startForm();
   int win = driver.waitWindow("Форма");
-  std::string before = driver.value(win, GetParam().control);
-  EXPECT_THROW(driver.set(win, GetParam().control, GetParam().typed), DriverError);
-  EXPECT_EQ(driver.value(win, GetParam().control), before);
-  driver.press(win, "Выход");
+  std::string before = driver.value(win, r.control);
+  EXPECT_THROW(driver.set(win, r.control, r.typed), DriverError);
+  EXPECT_EQ(driver.value(win, r.control), before);
+  if (r.told) {
+    EXPECT_EQ(driver.text(win, r.control), r.typed) << "the text typed stays to be mended";
+    driver.press(win, "Выход");
+    int box = driver.waitMessage("Сообщение");
+    EXPECT_EQ(driver.messageText(box), r.told);
+    driver.answer(box, button::Ok);
+    const int field = driver.control(win, r.control).id;
+    EXPECT_TRUE(driver.waitUntil([&] { return driver.focused(win) == field; }));
+    EXPECT_TRUE(driver.isOpen(win)) << "the button was held back";
+    driver.closeBox(win);  // closing needs nothing mended
+  } else {
+    driver.press(win, "Выход");
+  }
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(v.accepted.load(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ControlRefusals,
-                         ::testing::Values(Refusal{"letters_in_amount", "?AMOUNT", "12a"},
-                                           Refusal{"day_not_in_month", "?DATE", "31.02.2024"},
-                                           Refusal{"spin_below_range", "?COPIES", "0"},
-                                           Refusal{"spin_above_range", "?COPIES", "100"}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlRefusals,
+    ::testing::Values(Refusal{"letters_in_amount", "?AMOUNT", "12a", " Неверное число «12a» в этом поле !"},
+                      Refusal{"day_not_in_month", "?DATE", "31.02.2024", " Неверная дата «31.02.2024» в этом поле !"},
+                      Refusal{"spin_below_range", "?COPIES", "0"},
+                      Refusal{"spin_above_range", "?COPIES", "100"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Controls, HiddenTabCannotBeChosen) {
   int thread = startForm();

@@ -68,6 +68,10 @@ TEST_F(QtUi, WindowTakesValuesThroughItsWidgetsAndCloses) {
   driver.set(win, "?NAME", "Петров");
   driver.set(win, "?AMOUNT", "12,5");
   EXPECT_THROW(driver.set(win, "?AMOUNT", "абв"), DriverError);
+  // The text refused stays to be mended, the amount taken before kept.
+  EXPECT_EQ(driver.text(win, "?AMOUNT"), "абв");
+  EXPECT_EQ(driver.value(win, "?AMOUNT"), "12.50");
+  driver.set(win, "?AMOUNT", "12,5");
   driver.press(win, "Флаг");
   driver.press(win, "Да");
   driver.waitClosed(win);
