@@ -511,6 +511,7 @@ TablePosition TableFile::position() const {
   p.positioned = cursor_ != Cursor::Unset;
   p.values = pos_;
   p.id = cursor_ == Cursor::Values ? 0 : posId_;
+  p.version = p.id != 0 && p.id == heldId_ ? heldVersion_ : 0;
   return p;
 }
 
@@ -519,6 +520,7 @@ void TableFile::positionInto(TablePosition& p) const {
   p.fields = fieldOrder_;
   p.positioned = cursor_ != Cursor::Unset;
   p.id = cursor_ == Cursor::Values ? 0 : posId_;
+  p.version = p.id != 0 && p.id == heldId_ ? heldVersion_ : 0;
   if (p.values.size() != pos_.size()) p.values = pos_;
   else copyOrderValues(desc_, orderParts(), pos_.data(), p.values.data());
 }

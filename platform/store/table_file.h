@@ -40,6 +40,7 @@ struct TablePosition {
   bool positioned = false;      // false: at neither end (before the first record)
   std::vector<char> values;     // a record holding the key values
   int64_t id = 0;               // the record's place in file order
+  int64_t version = 0;          // the record's version when read there (0: not known)
 };
 
 class TableFile : private Database::QueuedWrites {

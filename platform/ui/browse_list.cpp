@@ -644,6 +644,8 @@ void BrowseListManager::loadSelected(bool later) {
   if (selected >= 1 && selected <= int(positions_.size())) {
     page().selected = selected;
     const int64_t id = positions_[size_t(selected - 1)].id;
+    const int64_t shown = positions_[size_t(selected - 1)].version;
+    heldBack_ = 0;
     // Rows read in part are not kept (keepRead): the selected one is read
     // whole below.
     for (const ReadRow& r : justRead_)
@@ -654,15 +656,33 @@ void BrowseListManager::loadSelected(bool later) {
       }
     // A row another copy deleted meanwhile, or a file that cannot be read:
     // the buffers hold no record, so that a change or a delete finds none
-    // and says so, rather than acting on the row read before.
-    auto read = [this, id] {
-      if (table_.file().getById(id) != Status::Ok) {
+    // and says so, rather than acting on the row read before. A row another
+    // copy changed since the page showed it is held at the version shown:
+    // a command on it (a posting flipped, a cell edited) would otherwise
+    // act on a record the user has not seen, and is refused as another
+    // user's change instead. What this list wrote itself since, he has.
+    auto read = [this, id, shown] {
+      TableFile& file = table_.file();
+      const int64_t seen = file.heldId() == id ? std::max(shown, file.heldVersion()) : shown;
+      if (file.getById(id) != Status::Ok) {
         table_.clear();
-        table_.file().hold(0, 0);
+        file.hold(0, 0);
+      } else if (seen != 0 && file.heldVersion() > seen) {
+        file.hold(id, seen);
+        heldBack_ = id;
       }
     };
     if (later) w_.owe(list_->id(), table_.record(), table_.desc().structSize, read);
     else read();
+  }
+}
+
+void BrowseListManager::takeHeldBack() {
+  if (heldBack_ == 0 || heldBack_ != table_.file().heldId()) return;
+  heldBack_ = 0;
+  if (table_.file().reget() != Status::Ok) {
+    table_.clear();
+    table_.file().hold(0, 0);
   }
 }
 
@@ -871,6 +891,9 @@ void BrowseListManager::runForm(int request) {
   for (;;) {
     if (navigation_) *navigation_ = 0;
     int response;
+    // The form shows the record whole: what it changes is the record as it
+    // now is.
+    if (request != request::Insert) takeHeldBack();
     {
       std::optional<ToolbarDispatcher::FormCall> awaiting;
       if (navigation_) awaiting.emplace();

@@ -254,7 +254,12 @@ class BrowseListManager : public ToolbarTarget {
   // Puts the selected row's record into the buffer. Later: a row read in
   // part is read whole only once something may look at the buffer
   // (WindowController::owe), as a scroll's new page is shown before.
+  // A record changed since its row was shown is held at the version shown
+  // (heldBack_): the user acts on what he saw, and a write of it is refused
+  // as another user's change.
   void loadSelected(bool later = false);
+  // The held record as it now is, for a form that shows it whole.
+  void takeHeldBack();
   TablePosition positionOfBuffer() const;
   // Keeps the row the view just read while a PageRead lasts.
   void keepRead();
@@ -324,6 +329,7 @@ class BrowseListManager : public ToolbarTarget {
     std::vector<char> record;
   };
   std::vector<ReadRow> justRead_;
+  int64_t heldBack_ = 0;  // the record held at the version its row showed, not its own
   // Rows of a page shown before, whose cells' texts a new page's rows are
   // written into rather than allocated anew each cell.
   std::vector<Row> spareRows_;

@@ -665,23 +665,31 @@ TEST_P(PayingLists, AnotherProgramHoldingTheFileChangesNothing) {
   closeList(w);
 }
 
-// Another copy of the program posted the payment after this list read it:
-// the list's posting is refused, and the sum moved once.
+// Another copy of the program posted the payment after this list showed it
+// unposted, whether the user had chosen its row by then or chooses it
+// after: the list's posting is refused, never turned into an unposting of
+// what the user has not seen, and the sum moved once.
 TEST_P(PayingLists, APaymentPostedElsewhereMeanwhileIsNotPostedTwice) {
   const ListCase& c = GetParam();
-  const Long doc = addDocument(1, "100.00", "0.00");
-  const Long payment =
-      addDoc({.nomer = 1, .day = kMar4, .amount = "25.00", .counterparty = buyer, .link = doc});
-  int w = openWith(1);
-  driver.chooseRow(w, "?BROWSE:1", 1);
-  onThread([&] { c.postElsewhere(payment); });
-  ASSERT_EQ(paid(doc), dec("25.00"));
-  driver.key(w, key::F12);
-  EXPECT_EQ(answer("Запись изменена"), "Запись была изменена другим пользователем. Изменения не сохранены.");
-  EXPECT_TRUE(driver.waitUntil([&] { return cell(w, 1, c.amountColumn).icon == "go-down"; }));
-  EXPECT_EQ(stored(payment).posted, 1);
-  EXPECT_EQ(paid(doc), dec("25.00"));
-  closeList(w);
+  for (const bool chosenFirst : {true, false}) {
+    SCOPED_TRACE(chosenFirst ? "chosen, then posted elsewhere" : "posted elsewhere, then chosen");
+    // Each case its own payment, in the row of its number.
+    const int row = chosenFirst ? 1 : 2;
+    const Long doc = addDocument(1, "100.00", "0.00");
+    const Long payment = addDoc(
+        {.nomer = row, .day = chosenFirst ? kMar4 : kMar5, .amount = "25.00", .counterparty = buyer, .link = doc});
+    int w = openWith(size_t(row));
+    if (chosenFirst) driver.chooseRow(w, "?BROWSE:1", row);
+    onThread([&] { c.postElsewhere(payment); });
+    ASSERT_EQ(paid(doc), dec("25.00"));
+    if (!chosenFirst) driver.chooseRow(w, "?BROWSE:1", row);
+    driver.key(w, key::F12);
+    EXPECT_EQ(answer("Запись изменена"), "Запись была изменена другим пользователем. Изменения не сохранены.");
+    EXPECT_TRUE(driver.waitUntil([&] { return cell(w, row, c.amountColumn).icon == "go-down"; }));
+    EXPECT_EQ(stored(payment).posted, 1);
+    EXPECT_EQ(paid(doc), dec("25.00"));
+    closeList(w);
+  }
 }
 
 // A posting refused for a paid sum beyond its field is told once its

@@ -42,4 +42,43 @@ TEST_F(ListRefresh, WhatAnotherWindowWroteShowsOnComingBackAtTheRowChosen) {
   ASSERT_TRUE(ended(t));
 }
 
+// A command of the list's own on the highlighted record (as a posting
+// flag is flipped; here the sum's sign) on a row another window changed
+// after the list showed it, chosen after the change: refused and told as
+// the other's change, never made over a change the user has not seen.
+TEST_F(ListRefresh, ARowChangedElsewhereSinceItShowedIsNotWrittenOverUnseen) {
+  addItems({"Груша", "Слива"});  // 10.00 and 20.00
+  auto negate = [](ItemRecord& r) { r.SUM = Dec<13, 2>(-Decimal(r.SUM)); };
+  int t = startList([negate](ItemList& l) {
+    auto& button = l.w.row().button("Минус", {.name = "?NEGATE"});
+    l.w.onAccepted(button, [&l, negate] {
+      negate(l.items.rec);
+      (void)l.items.access.update();  // a refusal is told by the access object
+      l.list.reload();
+    });
+  });
+  int win = waitList();
+  ASSERT_TRUE(driver.waitUntil([&] { return names(win).size() == 2; }));
+  onThread([negate] {
+    Items other;
+    ASSERT_EQ(other.access.file().getById(2), Status::Ok);
+    negate(other.rec);
+    ASSERT_EQ(other.access.update(), Status::Ok);
+  });
+  driver.chooseRow(win, "?BROWSE:1", 2);
+  driver.press(win, "?NEGATE");
+  const int box = driver.waitMessage("Запись изменена");
+  driver.answer(box, driver.window(box).controls.back().id);
+  driver.waitClosed(box);
+  Decimal stored;
+  onThread([&] {
+    Items items;
+    ASSERT_EQ(items.access.file().getById(2), Status::Ok);
+    stored = Decimal(items.rec.SUM);
+  });
+  EXPECT_EQ(stored, Decimal(-20));
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(t));
+}
+
 }  // namespace

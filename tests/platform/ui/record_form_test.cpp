@@ -218,6 +218,31 @@ TEST_F(ItemDirectory, AConflictShowsTheRecordAsItNowIsRatherThanRepeatingItself)
   EXPECT_EQ(storedNames(), std::vector<std::string>{"Болт М6"});
 }
 
+// Another user changed a row after the list showed it: its form shows the
+// record as it now is, and a change made there is written without a word
+// (the list's own commands on that row are refused, see list_refresh_test).
+TEST_F(ItemDirectory, AFormChangesARowChangedMeanwhileAsItNowIs) {
+  addItems({"Болт", "Гайка"});
+  int list = open();
+  driver.waitUntil([&] { return names(list).size() == 2; });
+  onThread([] {
+    Items other;
+    ASSERT_EQ(other.access.file().getById(2), Status::Ok);
+    other.rec.SUM = Dec<13, 2>(Decimal(99));
+    ASSERT_EQ(other.access.update(), Status::Ok);
+  });
+  driver.chooseRow(list, "?BROWSE:1", 2);
+  driver.press(list, "?CHANGE");
+  int form = driver.waitWindow("Изменить товар ?  (Гайка)");
+  EXPECT_EQ(driver.value(form, "?ITM:SUM"), "99.00");
+  driver.set(form, "?ITM:NAME", "Гайка М6");
+  driver.press(form, "?OK");
+  driver.waitClosed(form);
+  driver.waitUntil([&] { return names(list) == std::vector<std::string>{"Болт", "Гайка М6"}; });
+  close(list);
+  EXPECT_EQ(storedNames(), (std::vector<std::string>{"Болт", "Гайка М6"}));
+}
+
 // Another user deleted a row while the list showed it: choosing that row
 // and deleting acts on no record and says so, never on the row chosen before.
 TEST_F(ItemDirectory, ARowDeletedMeanwhileIsNeverTakenForTheRowChosenBefore) {
