@@ -51,11 +51,12 @@ enum class Action {
 using StartProcedure = void (*)(const ThreadParams&);
 
 // A procedure as the table starts it, whether it takes the thread's
-// parameters or none.
+// parameters, none, or a request of its own (the default one).
 template <auto F>
 void run(const ThreadParams& p) {
   if constexpr (std::is_invocable_v<decltype(F), const ThreadParams&>) F(p);
-  else F();
+  else if constexpr (std::is_invocable_v<decltype(F)>) F();
+  else F({});
 }
 
 struct Command {

@@ -149,7 +149,7 @@ void goodsItemTurnover(const ThreadParams&) {
   tovar.clear();
   tovar.rec.NAME = "Болты";
   if (tovar.primeRecord(/*keepBuffer=*/true) != Status::Ok || tovar.insert() != Status::Ok) return;
-  Browse_TMove({.p1 = std::to_string(tovar.rec.NUMBER)});
+  Browse_TMove({.goods = tovar.rec.NUMBER});
 }
 
 void askReport(const ThreadParams&) {
