@@ -12,6 +12,6 @@
 // shows.
 struct CounterpartyListRequest {
   int mode = 0;
-  std::string text;
+  std::string text = {};
 };
 void Browse_Client(const CounterpartyListRequest& asked = {});

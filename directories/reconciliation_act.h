@@ -65,7 +65,7 @@ class ReconciliationAct {
 // the settings' default) and the activity kind (0: all operations).
 struct ReconciliationActRequest {
   Long counterparty = 0;
-  Date start, end;
+  Date start = {}, end = {};
   Long kind = 0;
 };
 

@@ -405,7 +405,7 @@ void PaymentOrderForm::chooseBudgetCode() {
   kbk.rec.NUMBER = t_.budgetCode.str();
   if (ui::callProcedure(
           [this] {
-            Browse_KBK({std::to_string(kind_), {}, {}});
+            Browse_KBK();
           },
           ui::request::Select) == ui::response::Completed)
     t_.budgetCode = kbk.rec.NUMBER.str();

@@ -25,8 +25,8 @@ void RunPrintSet(Long set, Long document);
 // A print run as the choice window hands it to its thread.
 struct PrintSetRun {
   Long set = 0, document = 0;
-  std::string marks;              // the marked-documents text; empty for the one document
-  std::string name, description;  // of the set and of what it prints, for the question
+  std::string marks = {};                   // the marked-documents text; empty for the one document
+  std::string name = {}, description = {};  // of the set and of what it prints, for the question
   bool ask = true;                // the question before printing
 };
 

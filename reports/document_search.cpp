@@ -349,9 +349,9 @@ class SearchHandlers {
 
 }  // namespace
 
-void Browse_Request(const ThreadParams& params) {
+void Browse_Request(int storageKindAsked) {
   const int request = ui::takeRequest();
-  Byte storageKind = Byte(std::atoi(params.p1.c_str()));
+  Byte storageKind = Byte(storageKindAsked);
   const FreshWorkFile workFile;
   // The rows found, in the work file named for the window (closed before
   // it goes).

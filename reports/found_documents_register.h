@@ -9,7 +9,7 @@
 
 struct FoundDocumentsRegisterRequest {
   long tab = 1;          // the search window's tab: 1 all rows, 2 to 6 the kinds 1 to 5
-  std::string snapshot;  // the search's rows (SnapshotWorkFile)
-  Date start, end;       // the period searched, which only names the register
+  std::string snapshot = {};  // the search's rows (SnapshotWorkFile)
+  Date start = {}, end = {};  // the period searched, which only names the register
 };
 void Report_Request(const FoundDocumentsRegisterRequest& asked);

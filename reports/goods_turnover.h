@@ -16,7 +16,7 @@
 // list's direction tab, its period and its returns option.
 struct GoodsTurnoverChoice {
   long act = 1;  // 1 all, 2 receipts, 3 issues
-  Date start, end;
+  Date start = {}, end = {};
   long returns = 2;  // 2 all, 0 without returns, 1 returns only
 };
 
@@ -29,13 +29,13 @@ void Report_Move(const GoodsTurnoverChoice& choice);
 // the settings' period start, the working date).
 struct ItemTurnoverListRequest {
   Long goods = 0;
-  Date start, end;
+  Date start = {}, end = {};
 };
 void Browse_TMove(const ItemTurnoverListRequest& asked);
 // Its register.
 struct ItemTurnoverRequest {
   Long goods = 0;
-  GoodsTurnoverChoice choice;
+  GoodsTurnoverChoice choice = {};
 };
 void Report_TMove(const ItemTurnoverRequest& asked);
 

@@ -7,7 +7,7 @@
 
 // The period a list was calculated for: 0 and 0 before the first run.
 struct ListPeriod {
-  Date start, end;
+  Date start = {}, end = {};
 };
 
 // The period and the name of a snapshot of the window's work file
@@ -15,6 +15,6 @@ struct ListPeriod {
 // (TakenSnapshot) before anything else, so that it is removed however the
 // report ends.
 struct ListSnapshot {
-  ListPeriod period;
-  std::string snapshot;
+  ListPeriod period = {};
+  std::string snapshot = {};
 };

@@ -61,7 +61,7 @@ class PaymentOrderRegister {
 
 // Started with the period to offer; blank days for the period last used.
 struct StatementRegisterRequest {
-  Date start, end;
+  Date start = {}, end = {};
 };
 void Report_BankAll(const StatementRegisterRequest& asked = {});
 void Report_PlatAll(const ThreadParams& params);

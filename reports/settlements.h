@@ -24,7 +24,7 @@ struct SettlementsRegisterChoice {
 
 // The register of the window's list.
 struct SettlementsRegisterRequest {
-  ListSnapshot list;
-  SettlementsRegisterChoice choice;
+  ListSnapshot list = {};
+  SettlementsRegisterChoice choice = {};
 };
 void Report_Svod(const SettlementsRegisterRequest& asked);

@@ -18,7 +18,7 @@ struct DayTurnoverRegisterChoice {
 
 // The register of the window's list.
 struct DayTurnoverRegisterRequest {
-  ListSnapshot list;
-  DayTurnoverRegisterChoice choice;
+  ListSnapshot list = {};
+  DayTurnoverRegisterChoice choice = {};
 };
 void Report_ODay(const DayTurnoverRegisterRequest& asked);

@@ -32,13 +32,10 @@ std::string proposedName() {
 
 }  // namespace
 
-void Ask_Exchange(const ThreadParams& params) {
-  const int mode = std::atoi(params.p1.c_str());
-  // The build date's day number in ten characters and the storage kind
-  // digit, which a save writes into its file's header.
-  const std::string packed = params.p2;
-  const Date built(Long(std::atol(packed.substr(0, 10).c_str())));
-  const int storageKind = packed.size() > 10 ? std::atoi(packed.substr(10, 1).c_str()) : 0;
+void Ask_Exchange(const ExchangeRequest& asked) {
+  const int mode = asked.mode;
+  const Date built = asked.build;
+  const int storageKind = asked.storageKind;
   const std::string proposed = proposedName();
   std::string name = proposed;
   Byte bik = 0, refs = 0, noCheck = 0;

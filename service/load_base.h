@@ -17,7 +17,7 @@
 #include <string>
 
 struct LoadBaseRequest {
-  std::string fileName;
+  std::string fileName = {};
   bool bik = false;  // restore the bank directory
   bool directoriesOnly = false;
 };

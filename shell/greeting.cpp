@@ -73,7 +73,8 @@ void Info() {
   w.onFieldEvent(product, event::MouseOut, [&](const Event&) { product.setColor(kLinkColor); });
   w.onAccepted(product, [&] {
     w.close();
-    startThread(OpenLink, kProcedureStack, kSiteAddress, "0", std::to_string(GetWorkDate().number()));
+    startThread([asked = LinkRequest{kSiteAddress, 0, GetWorkDate()}](const ThreadParams&) { OpenLink(asked); },
+                kProcedureStack);
   });
   w.run();
 }

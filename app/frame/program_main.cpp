@@ -88,7 +88,7 @@ void InstallProgramHooks() {
   GoodsListReports()[GoodsReport::Zennik4] = Report_Zennik4;
   GoodsListReports()[GoodsReport::Zennik8] = Report_Zennik8;
   GoodsListReports()[GoodsReport::TMove] = [](const ThreadParams& p) {
-    Browse_TMove({.goods = std::atol(p.p1.c_str())});
+    Browse_TMove({.goods = Long(std::atol(p.p1.c_str()))});
   };
   Later().Browse_PrintNabor = [](Long number, const std::string& marks, Byte& ran) {
     ui::callProcedure([&] { Browse_PrintNabor(number, marks, ran); }, ui::request::Select);

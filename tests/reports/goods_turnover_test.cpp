@@ -40,7 +40,7 @@ class GoodsTurnoverTest : public PrintedFormTest {
     nails = addGoods("Гвозди строительные", nailsKind);
     screws = addGoods("Шурупы", 0);
     GoodsListReports()[GoodsReport::TMove] = [](const ThreadParams& p) {
-      Browse_TMove({.goods = std::atol(p.p1.c_str())});
+      Browse_TMove({.goods = Long(std::atol(p.p1.c_str()))});
     };
   }
   void TearDown() override {

@@ -457,7 +457,7 @@ TEST_F(RegisterPages, TheAnalysisWindowsRegistersOnStressDataAndOnAnEmptyPeriod)
        "?PRINT1"},
       {"found documents",
        [] {
-         Browse_Request({"1", "", ""});
+         Browse_Request(1);
        },
        "Запрос на поиск документов", "?LOC:DATE_S", "?LOC:DATE_E", "?SEARCH", "?REGISTER"},
   };
