@@ -115,7 +115,8 @@ World& world(int documents) {
 }
 
 void runProcedure(std::function<void()> procedure) {
-  waitEnded(startThread([procedure = std::move(procedure)](const ThreadParams&) { procedure(); }, kProcedureStack));
+  waitEnded(
+      startThread([procedure = std::move(procedure)](const ThreadParams&) { procedure(); }, kProcedureStack));
 }
 
 // A save as the Service menu makes it: no bank directory, the error check.
@@ -159,11 +160,13 @@ void measure(benchmark::State& state, Work work) {
 
 void BM_Save_Program(benchmark::State& state) {
   World& w = world(int(state.range(0)));
-  measure(state, [&] { runProcedure([&] {
-    SaveBaseRequest save = kSave;
-    save.fileName = w.backup;
-    SaveBase(save);
-  }); });
+  measure(state, [&] {
+    runProcedure([&] {
+      SaveBaseRequest save = kSave;
+      save.fileName = w.backup;
+      SaveBase(save);
+    });
+  });
   state.counters["file_MB"] = double(fs::file_size(w.backup)) / (1 << 20);
 }
 
@@ -195,11 +198,12 @@ void BM_Save_Copy(benchmark::State& state) {
 
 void BM_Restore_Program(benchmark::State& state) {
   World& w = world(int(state.range(0)));
-  if (!fs::exists(w.backup)) runProcedure([&] {
-    SaveBaseRequest save = kSave;
-    save.fileName = w.backup;
-    SaveBase(save);
-  });
+  if (!fs::exists(w.backup))
+    runProcedure([&] {
+      SaveBaseRequest save = kSave;
+      save.fileName = w.backup;
+      SaveBase(save);
+    });
   measure(state, [&] { runProcedure([&] { LoadBase({.fileName = w.backup}); }); });
 }
 

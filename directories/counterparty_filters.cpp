@@ -68,4 +68,3 @@ bool FilterClient(const ClientsRecord& c, int tab, Long group) {
     default: return false;
   }
 }
-

@@ -27,7 +27,7 @@ struct PrintSetRun {
   Long set = 0, document = 0;
   std::string marks = {};                   // the marked-documents text; empty for the one document
   std::string name = {}, description = {};  // of the set and of what it prints, for the question
-  bool ask = true;                // the question before printing
+  bool ask = true;                          // the question before printing
 };
 
 // The print run, on a thread of its own.

@@ -8,7 +8,7 @@
 #include "platform/runtime/date.h"
 
 struct FoundDocumentsRegisterRequest {
-  long tab = 1;          // the search window's tab: 1 all rows, 2 to 6 the kinds 1 to 5
+  long tab = 1;               // the search window's tab: 1 all rows, 2 to 6 the kinds 1 to 5
   std::string snapshot = {};  // the search's rows (SnapshotWorkFile)
   Date start = {}, end = {};  // the period searched, which only names the register
 };

@@ -39,7 +39,7 @@ constexpr uint32_t kRed = 0x0000ff, kYellow = 0x00ffff;
 struct TurnoverList {
   const char* procedure;
   std::string title;
-  Long goods = 0;                   // the one goods item, or 0 for every line
+  Long goods = 0;  // the one goods item, or 0 for every line
   bool oneItem = false;
   Date start = {}, end = {};  // blank: the settings' period start, the working date
 };
@@ -176,8 +176,7 @@ class TurnoverHandlers {
       startThread([asked = ItemTurnoverRequest{.goods = o_.goods, .choice = choice}](const ThreadParams&) {
         Report_TMove(asked);
       });
-    else
-      startThread([choice](const ThreadParams&) { Report_Move(choice); });
+    else startThread([choice](const ThreadParams&) { Report_Move(choice); });
     list_.list().focus();
   }
 

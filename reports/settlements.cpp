@@ -204,9 +204,10 @@ void Browse_Svod() {
   w.onAccepted(act, [&] {
     if (list.empty()) return;
     startThread(
-        [asked = ReconciliationActRequest{
-             .counterparty = row.NUMBER, .start = listed.start, .end = listed.end, .kind = actKind}](
-            const ThreadParams&) { ReportAktClient2(asked); },
+        [asked = ReconciliationActRequest{.counterparty = row.NUMBER,
+                                          .start = listed.start,
+                                          .end = listed.end,
+                                          .kind = actKind}](const ThreadParams&) { ReportAktClient2(asked); },
         kProcedureStack);
     list.list().focus();
   });

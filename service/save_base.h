@@ -15,7 +15,7 @@ struct SaveBaseRequest {
   bool bik = false;           // carry the bank directory
   bool noErrorCheck = false;  // every stock-document line, not only those of the saved documents
   bool directoriesOnly = false;
-  Date built = {};      // the build date and the storage kind, written into the file's header
+  Date built = {};  // the build date and the storage kind, written into the file's header
   int storageKind = 0;
 };
 void SaveBase(const SaveBaseRequest& asked);

@@ -30,7 +30,7 @@ std::string ComposeMailLink(std::string_view address, std::string_view subject);
 // told, naming the address or the file.
 struct LinkRequest {
   std::string address = {};
-  int kind = 0;     // kLink…
+  int kind = 0;    // kLink…
   Date date = {};  // the version a question names
 };
 void OpenLink(const LinkRequest& asked);

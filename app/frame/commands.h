@@ -50,7 +50,7 @@ enum class Action {
 // What a Start command hands its procedure: the command's own mode and
 // link, and the frame's state when the command is chosen.
 struct CommandCall {
-  int mode = 0;      // a list's direction, save or restore, a link's kind
+  int mode = 0;           // a list's direction, save or restore, a link's kind
   std::string link = {};  // a link's address
   int storageKind = 0;
   Date build = {};

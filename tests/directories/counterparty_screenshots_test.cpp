@@ -215,19 +215,13 @@ TEST_F(CounterpartyScreenshots, EveryWindow) {
   driver.waitClosed(kinds);
 
   preview([] { Report_Client(1); }, "report_card", "Карточка контрагента");
-  preview(
-      [] {
-        Report_AllClient({.Par1 = 1, .Par2 = 0});
-      },
-      "report_register", "Реестр контрагентов");
-  preview(
-      [] {
-        Report_ClientTest({.Par1 = 1, .Par2 = 0});
-      },
-      "report_errors", "Реестр контрагентов с ошибками в реквизитах");
+  preview([] { Report_AllClient({.Par1 = 1, .Par2 = 0}); }, "report_register", "Реестр контрагентов");
+  preview([] { Report_ClientTest({.Par1 = 1, .Par2 = 0}); }, "report_errors",
+          "Реестр контрагентов с ошибками в реквизитах");
 
   int t = startThread([](const ThreadParams&) {
-    ReportAktClient2({.counterparty = 2, .start = Date::fromYmd(2007, 11, 1), .end = Date::fromYmd(2007, 11, 30)});
+    ReportAktClient2(
+        {.counterparty = 2, .start = Date::fromYmd(2007, 11, 1), .end = Date::fromYmd(2007, 11, 30)});
   });
   int ask = driver.waitWindow("Создать отчет ?");
   driver.press(ask, "?OK");

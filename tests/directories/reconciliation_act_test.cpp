@@ -316,5 +316,4 @@ TEST_F(ReconciliationActTest, AnActThatCannotBeWrittenIsNotPrinted) {
     EXPECT_EQ(w.title.find("Предварительный просмотр"), std::string::npos);
 }
 
-
 }  // namespace

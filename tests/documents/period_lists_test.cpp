@@ -44,7 +44,8 @@ TEST_F(PeriodLists, OpenInTheirListWhereInsertStartsANewDocument) {
       {[](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка", "Добавить выписку ?  (New)"},
       {[](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера", "Добавить кассовый ордер ?  (New)"},
       {[](const ThreadParams&) { Browse_Fall(); }, "Долги", "Добавить долг ?  (New)"},
-      {[](const ThreadParams&) { Browse_Plat(1); }, "Платежные документы в банк", "Добавить платежку ?  (New)"},
+      {[](const ThreadParams&) { Browse_Plat(1); }, "Платежные документы в банк",
+       "Добавить платежку ?  (New)"},
       {[](const ThreadParams&) { Browse_Sclad(2); }, "Приход склада", nullptr},
       {[](const ThreadParams&) { Browse_Sclad(1); }, "Расход склада", nullptr},
   };

@@ -207,7 +207,8 @@ TEST_F(PrintSets, WithoutAPrinterTheRunSaysSoAndPrintsNothing) {
   if (!report::defaultPrinterName().empty()) GTEST_SKIP() << "this machine has a printer";
   report::setChosenPrinterName("");
   const Long set = addPrintSet("Отгрузка", {{3, 1}});
-  const PrintSetRun asked{.set = set, .document = 11, .name = "Отгрузка", .description = "для документа № 11"};
+  const PrintSetRun asked{
+      .set = set, .document = 11, .name = "Отгрузка", .description = "для документа № 11"};
   const std::vector<std::string> shown =
       answerUntilEnded(startThread([asked](const ThreadParams&) { AskRunPrintSet(asked); }));
   EXPECT_EQ(shown, std::vector<std::string>{
@@ -224,11 +225,11 @@ TEST_F(PrintSets, TheQuestionNamesTheSetWhole) {
   const std::string description =
       "для документа № 11 от 25.12.2024 г. сумма 10 000 000.00 руб. (с НДС)";  // 68 characters
   const PrintSetRun asked{.set = set, .document = 11, .name = name, .description = description};
-  const std::vector<std::string> shown = answerUntilEnded(
-      startThread([asked](const ThreadParams&) { AskRunPrintSet(asked); }), ui::button::No);
+  const std::vector<std::string> shown =
+      answerUntilEnded(startThread([asked](const ThreadParams&) { AskRunPrintSet(asked); }), ui::button::No);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], " Отправить набор отчетов: " + name + "\n " + description +
-                          "\n на принтер: Тестовый принтер?");
+  EXPECT_EQ(shown[0],
+            " Отправить набор отчетов: " + name + "\n " + description + "\n на принтер: Тестовый принтер?");
 }
 
 }  // namespace

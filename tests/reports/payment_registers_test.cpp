@@ -123,7 +123,8 @@ TEST_F(PaymentRegistersTest, StatementsByDirectionAndKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = Squeezed(print([](const ThreadParams&) { Report_BankAll(); }, "Реестр выписок из банка",
+    const std::string text = Squeezed(print([](const ThreadParams&) { Report_BankAll(); },
+                                            "Реестр выписок из банка",
                                             {.start = kStart, .end = kEnd, .choose = [&](int run) {
                                                driver.chooseItem(run, "?LOC:A", c.direction);
                                                if (c.kind != 0)

@@ -455,11 +455,8 @@ TEST_F(RegisterPages, TheAnalysisWindowsRegistersOnStressDataAndOnAnEmptyPeriod)
        "?PRINT1"},
       {"settlements", [] { Browse_Svod(); }, "Расчеты с контрагентами", "?LOC:DATE_1", "?LOC:DATE_2", "?CALC",
        "?PRINT1"},
-      {"found documents",
-       [] {
-         Browse_Request(1);
-       },
-       "Запрос на поиск документов", "?LOC:DATE_S", "?LOC:DATE_E", "?SEARCH", "?REGISTER"},
+      {"found documents", [] { Browse_Request(1); }, "Запрос на поиск документов", "?LOC:DATE_S",
+       "?LOC:DATE_E", "?SEARCH", "?REGISTER"},
   };
   for (const Window& c : windows) {
     for (auto [start, end] : {std::pair{kStart, kEnd}, std::pair{kEmptyStart, kEmptyEnd}}) {

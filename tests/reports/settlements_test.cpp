@@ -259,8 +259,11 @@ TEST_F(Settlements, TheRegisterNamesAKindLongerThanFortyCharactersWhole) {
     work.rec.TYPE = 2;
     work.rec.COUNT = buyers;
     ASSERT_EQ(work.file().add(), Status::Ok);
-    StartListReport([choice](const ListSnapshot& l) { Report_Svod({l, choice}); },
-                    {Date::fromYmd(2007, 11, 1), Date::fromYmd(2007, 11, 30)});
+    StartListReport(
+        [choice](const ListSnapshot& l) {
+          Report_Svod({l, choice});
+        },
+        {Date::fromYmd(2007, 11, 1), Date::fromYmd(2007, 11, 30)});
   });
   const int ask = driver.waitWindow("Создать отчет ?");
   driver.press(ask, "?OK");

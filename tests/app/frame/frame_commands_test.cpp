@@ -116,8 +116,9 @@ TEST_F(AllCommands, StartTheirProceduresWithTheirParameters) {
     if (e.button) frameDriver.press(e.item);
     else frameDriver.choose(e.item);
     ASSERT_TRUE(startedCount(++n));
-    EXPECT_EQ(started().back(), (Started{e.procedure, {.mode = e.mode, .link = e.link, .storageKind = kKind,
-                                                       .build = kBuild}}));
+    EXPECT_EQ(
+        started().back(),
+        (Started{e.procedure, {.mode = e.mode, .link = e.link, .storageKind = kKind, .build = kBuild}}));
   }
 }
 
@@ -143,13 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HotKey{key::Alt | key::F2, "Browse_Setup", 0},
                       HotKey{key::Alt | key::F5, "Run_Calculator", 0},
                       HotKey{key::Alt | key::F6, "SetupReportFont", 0},
-                      HotKey{key::Alt | key::F7, "Calc_Banknot", 0}, HotKey{key::Alt | key::F8, "AskCurDate", 0},
-                      HotKey{key::F2, "Browse_Plat", 0}, HotKey{key::F3, "Browse_Bank", 0},
-                      HotKey{key::F4, "Browse_Kass", 0}, HotKey{key::F5, "Browse_Fall", 0},
-                      HotKey{key::F6, "Browse_Sclad", 2}, HotKey{key::F7, "Browse_Sclad", 1}),
+                      HotKey{key::Alt | key::F7, "Calc_Banknot", 0},
+                      HotKey{key::Alt | key::F8, "AskCurDate", 0}, HotKey{key::F2, "Browse_Plat", 0},
+                      HotKey{key::F3, "Browse_Bank", 0}, HotKey{key::F4, "Browse_Kass", 0},
+                      HotKey{key::F5, "Browse_Fall", 0}, HotKey{key::F6, "Browse_Sclad", 2},
+                      HotKey{key::F7, "Browse_Sclad", 1}),
     [](const auto& info) {
-      return std::string(info.param.procedure) + (info.param.mode ? std::to_string(info.param.mode) : "") + "_" +
-             std::to_string(info.index);
+      return std::string(info.param.procedure) + (info.param.mode ? std::to_string(info.param.mode) : "") +
+             "_" + std::to_string(info.index);
     });
 
 // Without the test's recorder the frame offers only what is built: a
