@@ -35,7 +35,7 @@ std::string GreetingTitle(int hour) {
   return "Добро пожаловать !";
 }
 
-void StartGreeting(const ThreadParams&) { Info(); }
+void StartGreeting() { Info(); }
 
 void Info() {
   // The greeting takes no keys: the frame's (F7, F6 …) work from the moment

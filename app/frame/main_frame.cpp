@@ -181,7 +181,7 @@ void MainFrame::run() {
   // The greeting opens over the frame once the frame is on screen, so that
   // building it does not hold the frame's first drawing back.
   frame_.onEvent(event::Shown, [&](const Event&) {
-    greeting_ = startThread(StartGreeting);
+    greeting_ = startThread([](const ThreadParams&) { StartGreeting(); });
     frame_.adopt(greeting_);
   });
   frame_.onEveryEvent([&](const Event& e) { return tray_.TakeTrayEvent(e); });
