@@ -114,9 +114,13 @@ World& world(int documents) {
   return *w;
 }
 
-void runProcedure(void (*procedure)(const ThreadParams&), std::string p1, std::string p2, std::string p3) {
-  waitEnded(startThread(procedure, kProcedureStack, std::move(p1), std::move(p2), std::move(p3)));
+void runProcedure(std::function<void()> procedure) {
+  waitEnded(
+      startThread([procedure = std::move(procedure)](const ThreadParams&) { procedure(); }, kProcedureStack));
 }
+
+// A save as the Service menu makes it: no bank directory, the error check.
+const SaveBaseRequest kSave{.built = Date(Long(45678)), .storageKind = 1};
 
 // The tables a backup carries, as SQLite names them.
 std::vector<std::shared_ptr<const TableSql>> carried() {
@@ -156,7 +160,13 @@ void measure(benchmark::State& state, Work work) {
 
 void BM_Save_Program(benchmark::State& state) {
   World& w = world(int(state.range(0)));
-  measure(state, [&] { runProcedure(SaveBase, w.backup, "0", "00     456781"); });
+  measure(state, [&] {
+    runProcedure([&] {
+      SaveBaseRequest save = kSave;
+      save.fileName = w.backup;
+      SaveBase(save);
+    });
+  });
   state.counters["file_MB"] = double(fs::file_size(w.backup)) / (1 << 20);
 }
 
@@ -188,8 +198,13 @@ void BM_Save_Copy(benchmark::State& state) {
 
 void BM_Restore_Program(benchmark::State& state) {
   World& w = world(int(state.range(0)));
-  if (!fs::exists(w.backup)) runProcedure(SaveBase, w.backup, "0", "00     456781");
-  measure(state, [&] { runProcedure(LoadBase, w.backup, "0", "0"); });
+  if (!fs::exists(w.backup))
+    runProcedure([&] {
+      SaveBaseRequest save = kSave;
+      save.fileName = w.backup;
+      SaveBase(save);
+    });
+  measure(state, [&] { runProcedure([&] { LoadBase({.fileName = w.backup}); }); });
 }
 
 // The 28 tables emptied and filled again from the copy, each row added with

@@ -110,7 +110,7 @@ void Open_Window(benchmark::State& state) {
   World& w = world();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    startThread(Browse_Request, 0, "1");
+    startThread([](const ThreadParams&) { Browse_Request(1); });
     const int win = w.driver.waitWindow(kTitle);
     waitShown(w.driver, *w.backend, win);
     state.SetIterationTime(secondsSince(start));

@@ -75,7 +75,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPassword = "00     456781";  // of the backup
 constexpr int kImported = 10'000;
 
 int gSize = 100'000;
@@ -329,7 +328,9 @@ fs::path importFile() { return gBase / "goods.dbf"; }
 
 Place gWorld[2], gStale[2], gRight[2];  // [0] the file, [1] the server
 
-double restore() { return runThread(LoadBase, backupFile().string(), "0", "0"); }
+double restore() {
+  return runThread([](const ThreadParams&) { LoadBase({.fileName = backupFile().string()}); });
+}
 
 double recalc() { return runWindow(ReCalcSclad, "Выполнить перерасчет остатков ?", {}); }
 
@@ -438,7 +439,9 @@ void makeWorlds() {
       must(units.tryUpdate());
     });
     while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    runThread(SaveBase, backupFile().string(), "0", kPassword);
+    runThread([](const ThreadParams&) {
+      SaveBase({.fileName = backupFile().string(), .built = Date(Long(45678)), .storageKind = 1});
+    });
     return Figures{};
   });
   gWorld[1] = copyOf(nullptr, true);

@@ -83,8 +83,7 @@ struct World : BenchWorld {
 
 World& world() { return TheWorld<World>(); }
 
-const ListWindow kList{
-    .start = [] { Browse_Sclad({.p1 = "1"}); }, .title = "Расход склада", .shown = {0, 3, 12}};
+const ListWindow kList{.start = [] { Browse_Sclad(1); }, .title = "Расход склада", .shown = {0, 3, 12}};
 
 // The page as one statement reads it: the period's issues in date order
 // (the key's partial index named, as a query must to use it), each with its

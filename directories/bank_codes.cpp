@@ -43,7 +43,7 @@ std::vector<ui::Item> towns() {
 }  // namespace
 
 // The storage-kind digit it is started with changes nothing here.
-void Browse_BIK(const ThreadParams&) {
+void Browse_BIK() {
   ui::takeRequest();
   auto& bik = BIKCode();
   BIKCodeRecord& b = bik.rec;

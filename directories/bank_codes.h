@@ -7,4 +7,4 @@
 #include "platform/runtime/thread.h"
 
 // Started by the frame with the storage-kind digit, which it keeps.
-void Browse_BIK(const ThreadParams& params);
+void Browse_BIK();

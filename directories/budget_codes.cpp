@@ -26,7 +26,7 @@ bool FKBK(std::string_view text) {
 }
 
 // The storage-kind digit it is started with changes nothing here.
-void Browse_KBK(const ThreadParams&) {
+void Browse_KBK() {
   const int request = ui::takeRequest();
   auto& kbk = CodKBK();
   CodKBKRecord& k = kbk.rec;

@@ -13,7 +13,7 @@
 // keeps. As a picker it is called on the caller's thread with request 4
 // and the code the caller holds in the thread's CodKBK buffer; it answers
 // 1 with the chosen code in that buffer, 2 when closed without a choice.
-void Browse_KBK(const ThreadParams& params = {});
+void Browse_KBK();
 
 // Whether the code in the thread's CodKBK buffer passes the search text:
 // the text (trailing blanks dropped) found in its code, name or remark,

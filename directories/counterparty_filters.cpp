@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
 
@@ -69,11 +68,3 @@ bool FilterClient(const ClientsRecord& c, int tab, Long group) {
     default: return false;
   }
 }
-
-bool FilterClient(std::string_view par1, std::string_view par2) {
-  return FilterClient(Clients().rec, int(ReportParameterValue(par1)), Long(ReportParameterValue(par2)));
-}
-
-std::string ReportParameter(long value) { return PackedNumber(value); }
-
-long ReportParameterValue(std::string_view text) { return PackedNumberValue(text); }

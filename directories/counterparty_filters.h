@@ -30,11 +30,4 @@ bool FilterSClient(std::string_view text);
 // selection of tab `par1` of the counterparty list (its whole-number value):
 // 1 and 2 every counterparty with a full name, 3 those of group `par2`, 4 the
 // own enterprises, 5 the work list, 6 the black list; any other tab none.
-bool FilterClient(std::string_view par1, std::string_view par2);
 bool FilterClient(const ClientsRecord& c, int tab, Long group);
-
-// A tab or group number as the list hands it to a report: the number in a
-// text of 10 characters, left-aligned.
-std::string ReportParameter(long value);
-// Its value back: the digits and sign of the text, 0 when there are none.
-long ReportParameterValue(std::string_view text);

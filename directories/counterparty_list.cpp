@@ -1,5 +1,6 @@
 #include "directories/counterparty_list.h"
 
+#include <functional>
 #include <string>
 
 #include "core/load_setup.h"
@@ -35,7 +36,7 @@ void markWrong(ui::Cell& cell) {
 
 }  // namespace
 
-void Browse_Client(const ThreadParams& params) {
+void Browse_Client(const CounterpartyListRequest& asked) {
   const int request = ui::takeRequest();
   auto& clients = Clients();
   ClientsRecord& c = clients.rec;
@@ -171,28 +172,29 @@ void Browse_Client(const ThreadParams& params) {
     list.reload();
   });
   // The reports run on threads of their own and are told only numbers.
-  auto start = [&](void (*report)(const ThreadParams&), std::string p1, std::string p2 = {}) {
+  auto start = [&](std::function<void()> report) {
     if (list.empty()) return;
-    startThread(report, kProcedureStack, std::move(p1), std::move(p2), {});
+    startThread([report = std::move(report)](const ThreadParams&) { report(); }, kProcedureStack);
     list.list().focus();
   };
-  const auto tab = [&] { return long(list.sheet()->selected() < 1 ? 1 : list.sheet()->selected()); };
-  w.onAccepted(card, [&] { start(Report_Client, std::to_string(c.NOMER)); });
+  const auto selection = [&] {
+    return CounterpartySelection{.Par1 = long(list.sheet()->selected() < 1 ? 1 : list.sheet()->selected()),
+                                 .Par2 = group};
+  };
+  w.onAccepted(card, [&] { start([number = c.NOMER] { Report_Client(number); }); });
   w.onAccepted(act, [&] {
-    const ThreadParams p =
-        ReconciliationActRequest{.counterparty = c.NOMER, .start = {}, .end = {}, .kind = 0}.packed();
-    start(ReportAktClient2, p.p1, p.p2);
+    start([asked = ReconciliationActRequest{.counterparty = c.NOMER}] { ReportAktClient2(asked); });
   });
-  w.onAccepted(registry, [&] { start(Report_AllClient, ReportParameter(tab()), ReportParameter(group)); });
-  w.onAccepted(check, [&] { start(Report_ClientTest, ReportParameter(tab()), ReportParameter(group)); });
+  w.onAccepted(registry, [&] { start([s = selection()] { Report_AllClient(s); }); });
+  w.onAccepted(check, [&] { start([s = selection()] { Report_ClientTest(s); }); });
 
   // The keys of the list (Insert, Enter, type-ahead) work from the start;
   // the search entry is a Tab or a click away.
   w.onOpen([&] { list.list().focus(); });
-  if (params.p1 == "1") {
+  if (asked.mode == 1) {
     clients.clear();
     c.HOME = 1;
-    c.PAY = params.p2;
+    c.PAY = asked.text;
     OpenListAt(list, clients, 4, CLI::BY_HOME, 1);
   }
   w.run();

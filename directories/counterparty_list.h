@@ -3,11 +3,15 @@
 // requisites marked, the search, the forms, the card, the registers and the
 // reconciliation act.
 
-#include "platform/runtime/thread.h"
+#include <string>
 
-// Parameter 1 the mode: "1" opens among the own enterprises at the full name
-// in parameter 2; anything else on the first tab. With request 4 in the
-// thread's request code the list is a picker: "Выбрать" leaves the chosen
-// counterparty in the Clients buffer with response 1 and shows its message
-// when it has one; request 6 only shows.
-void Browse_Client(const ThreadParams& params);
+// Mode 1 opens among the own enterprises at the full name `text`; any other
+// mode on the first tab. With request 4 in the thread's request code the list
+// is a picker: "Выбрать" leaves the chosen counterparty in the Clients buffer
+// with response 1 and shows its message when it has one; request 6 only
+// shows.
+struct CounterpartyListRequest {
+  int mode = 0;
+  std::string text = {};
+};
+void Browse_Client(const CounterpartyListRequest& asked = {});

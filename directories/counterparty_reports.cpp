@@ -214,26 +214,26 @@ bool ClientErrorRegister::record(ReportEngine& engine) {
 
 // ---- the procedures ------------------------------------------------------------------
 
-void Report_Client(const ThreadParams& params) {
+void Report_Client(Long counterparty) {
   ReportRun report({.title = "Карточка контрагента", .procedure = "Report_Client"});
   if (report.cancelled()) return;
   RelationsOpen clientsOpen(Clients().relations());
   TableOpen personsOpen(Liza());
   LoadSetUp();
-  ClientCard card(Long(ReportParameterValue(params.p1)));
+  ClientCard card(counterparty);
   report.run(card.layout, card.source(), [&](ReportEngine& e) { return card.record(e); });
 }
 
-void Report_AllClient(const ThreadParams& params) {
+void Report_AllClient(const CounterpartySelection& selection) {
   ReportRun report({.title = "Реестр контрагентов", .procedure = "Report_AllClient"});
   if (report.cancelled()) return;
   RelationsOpen clientsOpen(Clients().relations());
   LoadSetUp();
-  ClientRegister book(int(ReportParameterValue(params.p1)), Long(ReportParameterValue(params.p2)));
+  ClientRegister book(int(selection.Par1), selection.Par2);
   report.run(book.layout, book.source(), [&](ReportEngine& e) { return book.record(e); });
 }
 
-void Report_ClientTest(const ThreadParams& params) {
+void Report_ClientTest(const CounterpartySelection& selection) {
   ReportRun report({.title = "Реестр контрагентов с ошибками в реквизитах",
                     .shortTitle = "Ошибки в реквизитах",
                     .procedure = "Report_ClientTest"});
@@ -242,7 +242,7 @@ void Report_ClientTest(const ThreadParams& params) {
   auto& banks = BIKCode();
   RelationsOpen banksOpen(banks.relations());
   LoadSetUp();
-  ClientErrorRegister book(int(ReportParameterValue(params.p1)), Long(ReportParameterValue(params.p2)));
+  ClientErrorRegister book(int(selection.Par1), selection.Par2);
   report.run(book.layout, book.source(), [&](ReportEngine& e) { return book.record(e); });
   if (book.printed() > 0) return;
   // Nothing wrong found: said so, and an empty bank directory is the

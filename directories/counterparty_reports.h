@@ -64,9 +64,12 @@ class ClientErrorRegister {
   int block_ = 0;
 };
 
-// The procedures, each on a thread of its own: the counterparty's number;
-// the list's tab and group as 10-character texts (and a third parameter no
-// caller fills).
-void Report_Client(const ThreadParams& params);
-void Report_AllClient(const ThreadParams& params);
-void Report_ClientTest(const ThreadParams& params);
+// The procedures, each on a thread of its own: the card of a counterparty;
+// the registers of the list's selection.
+struct CounterpartySelection {
+  long Par1 = 1;  // the counterparty list's tab
+  Long Par2 = 0;  // the group (counterparty kind) of tab 3
+};
+void Report_Client(Long counterparty);
+void Report_AllClient(const CounterpartySelection& selection);
+void Report_ClientTest(const CounterpartySelection& selection);

@@ -337,7 +337,9 @@ void Ask_Curs(Byte& refresh) {
                pictured("d6.", pageDate) + " !");
       }
     }
-    if (view) startThread(OpenLink, kProcedureStack, address, "0", std::to_string(date.number()));
+    if (view)
+      startThread([asked = LinkRequest{address, 0, date}](const ThreadParams&) { OpenLink(asked); },
+                  kProcedureStack);
     ToggleFlag(refresh);
     fs::remove(file, ec);
     if (done) ui::beep();

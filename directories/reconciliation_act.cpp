@@ -2,7 +2,6 @@
 
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
-#include "core/packed_parameter.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
 #include "core/work_date.h"
@@ -259,25 +258,7 @@ bool ReconciliationAct::record(ReportEngine& engine) {
   return true;
 }
 
-ThreadParams ReconciliationActRequest::packed() const {
-  const bool period = !start.isNull() || !end.isNull();
-  return {std::to_string(counterparty),
-          period ? PackedWriter().number(start.number()).number(end.number()).str() : "",
-          std::to_string(kind)};
-}
-
-ReconciliationActRequest ReconciliationActRequest::unpacked(const ThreadParams& params) {
-  ReconciliationActRequest r;
-  r.counterparty = Long(PackedNumberValue(params.p1));
-  PackedReader period(params.p2);
-  r.start = Date(Long(period.number()));
-  r.end = Date(Long(period.number()));
-  r.kind = Long(PackedNumberValue(params.p3));
-  return r;
-}
-
-void ReportAktClient2(const ThreadParams& params) {
-  const ReconciliationActRequest asked = ReconciliationActRequest::unpacked(params);
+void ReportAktClient2(const ReconciliationActRequest& asked) {
   Date start = asked.start, end = asked.end;
   const Date reportDate = GetWorkDate();
   ReportRun report({.title = "Акт сверки по операциям за период",

@@ -65,15 +65,9 @@ class ReconciliationAct {
 // the settings' default) and the activity kind (0: all operations).
 struct ReconciliationActRequest {
   Long counterparty = 0;
-  Date start, end;
+  Date start = {}, end = {};
   Long kind = 0;
-
-  // As the procedure's parameters: the counterparty's number; the period as
-  // two day numbers of 10 characters each, empty without one; the kind.
-  ThreadParams packed() const;
-  static ReconciliationActRequest unpacked(const ThreadParams& params);
 };
 
-// The procedure, on a thread of its own, handed a packed
-// ReconciliationActRequest.
-void ReportAktClient2(const ThreadParams& params);
+// The procedure, on a thread of its own.
+void ReportAktClient2(const ReconciliationActRequest& asked);

@@ -13,8 +13,8 @@ namespace {
 
 // The counterparty list as a picker; true with the choice in the Clients
 // buffer. The picker's response is not the form's.
-bool pickClient(const std::string& mode, const std::string& text) {
-  const bool chosen = ui::callProcedure([&] { Browse_Client({.p1 = mode, .p2 = text, .p3 = {}}); },
+bool pickClient(int mode, const std::string& text) {
+  const bool chosen = ui::callProcedure([&] { Browse_Client({.mode = mode, .text = text}); },
                                         ui::request::Select) == ui::response::Completed;
   LastResponse = ui::response::Cancelled;
   return chosen;
@@ -48,7 +48,7 @@ bool DocumentParties::choosePartner() {
   auto& clients = Clients();
   clients.clear();
   clients.rec.NOMER = partner_;
-  const bool chosen = pickClient("2", "");
+  const bool chosen = pickClient(2, "");
   if (chosen) partner_ = clients.rec.NOMER;
   refuseBlacklisted();
   return chosen;
@@ -62,7 +62,7 @@ bool DocumentParties::chooseOwn() {
   clients.clear();
   clients.rec.PAY = name;
   clients.rec.NOMER = own_;
-  const bool chosen = pickClient("1", name);
+  const bool chosen = pickClient(1, name);
   if (chosen) takeOwn(clients.rec.NOMER);
   fetch();
   return chosen;

@@ -403,11 +403,7 @@ void PaymentOrderForm::chooseBudgetCode() {
   auto& kbk = CodKBK();
   kbk.clear();
   kbk.rec.NUMBER = t_.budgetCode.str();
-  if (ui::callProcedure(
-          [this] {
-            Browse_KBK({std::to_string(kind_), {}, {}});
-          },
-          ui::request::Select) == ui::response::Completed)
+  if (ui::callProcedure([this] { Browse_KBK(); }, ui::request::Select) == ui::response::Completed)
     t_.budgetCode = kbk.rec.NUMBER.str();
   LastResponse = ui::response::Cancelled;
   indicators_[kBudgetCode]->focus();

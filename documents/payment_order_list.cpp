@@ -337,9 +337,9 @@ void PaymentOrderList::markPassage() {
 
 }  // namespace
 
-void Browse_Plat(const ThreadParams& params) {
+void Browse_Plat(int storageKind) {
   const int request = ui::takeRequest();
-  const Byte kind = Byte(std::atoi(params.p1.c_str()));
+  const Byte kind = Byte(storageKind);
   TableOpen platOpen(Plat()), clientsOpen(Clients()), vidOpen(Vid());
   LoadSetUp();
   PaymentOrderList list(request == ui::request::View, kind);

@@ -4,8 +4,5 @@
 // their totals and the bank balance, the form, the copy, the mark and the
 // bank passage mark.
 
-#include "platform/runtime/thread.h"
-
-// Parameter 1: the storage-kind digit of the database ("1" … "4"), passed
-// on to the form.
-void Browse_Plat(const ThreadParams& params);
+// The storage kind of the database (1 … 4), passed on to the form.
+void Browse_Plat(int storageKind);

@@ -128,8 +128,8 @@ void fetchParties(const ShetRecord& d) {
 
 // The counterparty list as a picker; true with the choice in the Clients
 // buffer.
-bool pickClient(const std::string& mode, const std::string& text) {
-  return ui::callProcedure([&] { Browse_Client({.p1 = mode, .p2 = text}); }, ui::request::Select) ==
+bool pickClient(int mode, const std::string& text) {
+  return ui::callProcedure([&] { Browse_Client({.mode = mode, .text = text}); }, ui::request::Select) ==
          ui::response::Completed;
 }
 
@@ -533,7 +533,7 @@ void StockForm::refuseBlacklisted() {
 bool StockForm::choosePartner() {
   Clients().clear();
   other_.NOMER = d_.POTREB;
-  const bool chosen = pickClient("2", "");
+  const bool chosen = pickClient(2, "");
   if (chosen) {
     if (d_.L2S.isBlank()) d_.L2S = other_.L2.str();
     d_.POTREB = other_.NOMER;
@@ -549,7 +549,7 @@ bool StockForm::chooseOwn() {
   Clients().clear();
   other_.PAY = name;
   other_.NOMER = d_.PAY;
-  const bool chosen = pickClient("1", name);
+  const bool chosen = pickClient(1, name);
   if (chosen) {
     d_.PAY = other_.NOMER;
     fetchParties(d_);

@@ -688,12 +688,12 @@ void StockList::toggleMark() {
 
 }  // namespace
 
-void Browse_Sclad(const ThreadParams& params) {
+void Browse_Sclad(int direction) {
   const int request = ui::takeRequest();
   RelationsOpen clientsOpen(Clients().relations());
   TableOpen shetOpen(Shet());
   LoadSetUp();
-  StockList list(Byte(std::atoi(params.p1.c_str())), request == ui::request::View);
+  StockList list(Byte(direction), request == ui::request::View);
   list.run();
   LastResponse = ui::response::Cancelled;
 }

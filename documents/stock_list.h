@@ -3,8 +3,6 @@
 // direction, from which they are added, copied, changed, posted, paid,
 // written, loaded and printed.
 
-#include "platform/runtime/thread.h"
-
-// Parameter 1 the direction: "1" issues, "2" receipts. Request 6 in the
-// thread's request code only shows.
-void Browse_Sclad(const ThreadParams& params);
+// The direction: 1 issues, 2 receipts. Request 6 in the thread's request
+// code only shows.
+void Browse_Sclad(int direction);

@@ -6,7 +6,6 @@
 
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
-#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "core/later_procedures.h"
 #include "core/tell.h"
@@ -163,25 +162,8 @@ void RunPrintSet(Long set, Long document) {
   }
 }
 
-ThreadParams PrintSetRun::packed() const {
-  return {PackedWriter().number(set).number(document).str(), marks,
-          PackedWriter().text(name, 40).text(description, 60).number(ask ? 0 : 1).str()};
-}
-
-PrintSetRun PrintSetRun::unpacked(const ThreadParams& params) {
-  PrintSetRun run;
-  PackedReader numbers(params.p1), texts(params.p3);
-  run.set = Long(numbers.number());
-  run.document = Long(numbers.number());
-  run.marks = params.p2;
-  run.name = texts.text(40);
-  run.description = texts.text(60);
-  run.ask = texts.number() == 0;
-  return run;
-}
-
-void AskRunPrintSet(const ThreadParams& params) {
-  const auto [set, document, marks, name, description, ask] = PrintSetRun::unpacked(params);
+void AskRunPrintSet(const PrintSetRun& run) {
+  const auto& [set, document, marks, name, description, ask] = run;
   const std::string printer = trimmed(report::currentPrinterName());
   if (printer.empty()) {
     // Every form of the set would fail at the printer, one notice each.
@@ -274,8 +256,7 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
         "для группы отмеченных документов ( " + trimmed(FormText("n_8", Long(marked.size()))) + " )";
     reset = resetMarks;
   }
-  const ThreadParams packed = run.packed();
-  startThread(AskRunPrintSet, kProcedureStack, packed.p1, packed.p2, packed.p3);
+  startThread([run](const ThreadParams&) { AskRunPrintSet(run); }, kProcedureStack);
 }
 
 void Form_Nabor() {

@@ -25,19 +25,13 @@ void RunPrintSet(Long set, Long document);
 // A print run as the choice window hands it to its thread.
 struct PrintSetRun {
   Long set = 0, document = 0;
-  std::string marks;              // the marked-documents text; empty for the one document
-  std::string name, description;  // of the set and of what it prints, for the question
-  bool ask = true;                // the question before printing
-
-  // As the thread's parameters: (the set in 10 characters + the document in
-  // 10), the marks, (the name in 40 + the description in 60 + a flag in 10
-  // that skips the question when not 0).
-  ThreadParams packed() const;
-  static PrintSetRun unpacked(const ThreadParams& params);
+  std::string marks = {};                   // the marked-documents text; empty for the one document
+  std::string name = {}, description = {};  // of the set and of what it prints, for the question
+  bool ask = true;                          // the question before printing
 };
 
-// The print run's thread, handed a packed PrintSetRun.
-void AskRunPrintSet(const ThreadParams& params);
+// The print run, on a thread of its own.
+void AskRunPrintSet(const PrintSetRun& run);
 
 // The choice window for document `document` (and the marked documents of
 // `marks`, "ZX" + count in 8 + a number in 10 per document); `reset` is set

@@ -129,8 +129,9 @@ int StockForm::run(ReportLayout& layout, const Band& lines, const Run& steps) {
              // attached, the user sends them as saved.
              if (report_.parameters().email) {
                const std::string address = steps.mailTo ? steps.mailTo->EMAIL_1.str() : mailAddress();
-               startThread(OpenLink, kProcedureStack, ComposeMailLink(address, steps.mailSubject),
-                           std::to_string(kLinkMail), "");
+               startThread([asked = LinkRequest{ComposeMailLink(address, steps.mailSubject), kLinkMail}](
+                               const ThreadParams&) { OpenLink(asked); },
+                           kProcedureStack);
              }
              return true;
            },

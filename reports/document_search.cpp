@@ -280,15 +280,12 @@ class SearchHandlers {
   }
   // The register of the rows left on the tab, over the period searched.
   void printRegister() {
-    const std::string tab = std::to_string(list_.sheet() ? list_.sheet()->selected() : 1);
-    const auto day = [](Date d) {
-      std::string text = std::to_string(d.number());
-      text.resize(10, ' ');
-      return text;
-    };
-    const std::string snapshot = SnapshotWorkFile(FoundDocumentTable);
-    if (!snapshot.empty())
-      startThread(Report_Request, kProcedureStack, tab, snapshot, day(searched_.start) + day(searched_.end));
+    FoundDocumentsRegisterRequest asked{.tab = list_.sheet() ? list_.sheet()->selected() : 1,
+                                        .snapshot = SnapshotWorkFile(FoundDocumentTable),
+                                        .start = searched_.start,
+                                        .end = searched_.end};
+    if (!asked.snapshot.empty())
+      startThread([asked](const ThreadParams&) { Report_Request(asked); }, kProcedureStack);
     list_.list().focus();
   }
   void viewDocument() {
@@ -352,9 +349,9 @@ class SearchHandlers {
 
 }  // namespace
 
-void Browse_Request(const ThreadParams& params) {
+void Browse_Request(int storageKindAsked) {
   const int request = ui::takeRequest();
-  Byte storageKind = Byte(std::atoi(params.p1.c_str()));
+  Byte storageKind = Byte(storageKindAsked);
   const FreshWorkFile workFile;
   // The rows found, in the work file named for the window (closed before
   // it goes).

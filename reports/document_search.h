@@ -77,6 +77,6 @@ struct DocumentQuery {
 long SearchDocuments(TableFile& rows, const DocumentQuery& query,
                      const std::function<void(long rows)>& progress = {});
 
-// The window; its parameter is the storage kind ("1" to "4"), which the
-// payment order's form is given.
-void Browse_Request(const ThreadParams& params);
+// The window; the storage kind (1 to 4) is what the payment order's form is
+// given.
+void Browse_Request(int storageKind);

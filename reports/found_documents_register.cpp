@@ -6,7 +6,6 @@
 #include "core/load_setup.h"
 #include "core/program_state.h"
 #include "core/tables.h"
-#include "directories/counterparty_filters.h"
 #include "platform/report/view_source.h"
 #include "platform/store/view_reader.h"
 #include "reports/document_search.h"
@@ -16,13 +15,12 @@
 
 using namespace report;
 
-void Report_Request(const ThreadParams& params) {
-  const TakenSnapshot snapshot(params.p2.substr(0, params.p2.find_last_not_of(' ') + 1));
+void Report_Request(const FoundDocumentsRegisterRequest& asked) {
+  const TakenSnapshot snapshot(asked.snapshot);
   ReportRun report({.title = "Реестр документов по запросу", .procedure = "Report_Request"});
   if (report.cancelled()) return;
-  const long tab = ReportParameterValue(params.p1);
-  const Date start(Long(ReportParameterValue(params.p3.substr(0, 10))));
-  const Date end(Long(params.p3.size() > 10 ? ReportParameterValue(params.p3.substr(10, 10)) : 0));
+  const long tab = asked.tab;
+  const Date start = asked.start, end = asked.end;
 
   // The search's rows in the snapshot, closed before it goes.
   FoundDocumentRecord w{};

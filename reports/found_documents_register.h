@@ -2,11 +2,14 @@
 // The register of found documents (Report_Request): the rows of a document
 // search, all of them or those of one kind, with their amounts under
 // "Приход" or "Расход" and both summed at the end.
-//
-// Parameters: the search window's tab ("1" all rows, "2" to "6" the kinds
-// 1 to 5), the file name of the search's WorkFile, and the period as two
-// day numbers in fields of 10 characters, which only names the register.
 
-#include "platform/runtime/thread.h"
+#include <string>
 
-void Report_Request(const ThreadParams& params);
+#include "platform/runtime/date.h"
+
+struct FoundDocumentsRegisterRequest {
+  long tab = 1;               // the search window's tab: 1 all rows, 2 to 6 the kinds 1 to 5
+  std::string snapshot = {};  // the search's rows (SnapshotWorkFile)
+  Date start = {}, end = {};  // the period searched, which only names the register
+};
+void Report_Request(const FoundDocumentsRegisterRequest& asked);

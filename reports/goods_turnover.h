@@ -16,31 +16,28 @@
 // list's direction tab, its period and its returns option.
 struct GoodsTurnoverChoice {
   long act = 1;  // 1 all, 2 receipts, 3 issues
-  Date start, end;
+  Date start = {}, end = {};
   long returns = 2;  // 2 all, 0 without returns, 1 returns only
-
-  // Report_Move's parameters and back.
-  ThreadParams forMove() const;
-  static GoodsTurnoverChoice fromMove(const ThreadParams& params);
-  // Report_TMove's, after the goods item's own parameter, and back.
-  ThreadParams forItem(const std::string& goods) const;
-  static GoodsTurnoverChoice fromItem(const ThreadParams& params);
 };
 
 // "Оборот товаров и услуг за период": no parameters.
 void Browse_Move();
-// Its register. p1 the direction ("1" all, "2" receipts, "3" issues); p2
-// the period start, the period end (day numbers) and the returns option
-// (2 all, 0 without returns, 1 returns only), each in 10 characters.
-void Report_Move(const ThreadParams& params);
+// Its register.
+void Report_Move(const GoodsTurnoverChoice& choice);
 
-// "Оборот товара": p1 the goods number; p2 blank, or the period start and
-// end in 10 characters each (0: the settings' period start, the working
-// date).
-void Browse_TMove(const ThreadParams& params);
-// Its register. p1 the goods number; p2 the direction, the period start,
-// the period end and the returns option, each in 10 characters.
-void Report_TMove(const ThreadParams& params);
+// "Оборот товара": the goods item, and the period to open on (a blank day:
+// the settings' period start, the working date).
+struct ItemTurnoverListRequest {
+  Long goods = 0;
+  Date start = {}, end = {};
+};
+void Browse_TMove(const ItemTurnoverListRequest& asked);
+// Its register.
+struct ItemTurnoverRequest {
+  Long goods = 0;
+  GoodsTurnoverChoice choice = {};
+};
+void Report_TMove(const ItemTurnoverRequest& asked);
 
 // The price of one unit of a line: its total over its quantity, rounded as
 // the settings price (SET:SETPRICE 1 to kopecks, 2 to three places, else

@@ -7,7 +7,6 @@
 
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
-#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "core/work_date.h"
@@ -40,8 +39,7 @@ constexpr uint32_t kRed = 0x0000ff, kYellow = 0x00ffff;
 struct TurnoverList {
   const char* procedure;
   std::string title;
-  Long goods = 0;                   // the one goods item, or 0 for every line
-  std::string goodsParameter = {};  // as the list received it, for its register
+  Long goods = 0;  // the one goods item, or 0 for every line
   bool oneItem = false;
   Date start = {}, end = {};  // blank: the settings' period start, the working date
 };
@@ -174,8 +172,11 @@ class TurnoverHandlers {
     if (list_.empty()) return;
     const GoodsTurnoverChoice choice{
         .act = list_.sheet()->selected(), .start = start_, .end = end_, .returns = returns_};
-    const ThreadParams p = o_.oneItem ? choice.forItem(o_.goodsParameter) : choice.forMove();
-    startThread(o_.oneItem ? Report_TMove : Report_Move, kProcedureStack, p.p1, p.p2);
+    if (o_.oneItem)
+      startThread([asked = ItemTurnoverRequest{.goods = o_.goods, .choice = choice}](const ThreadParams&) {
+        Report_TMove(asked);
+      });
+    else startThread([choice](const ThreadParams&) { Report_Move(choice); });
     list_.list().focus();
   }
 
@@ -408,16 +409,11 @@ const char* TurnoverQuantityPicture(Byte setKolvo, bool report) {
 
 void Browse_Move() { runList({.procedure = "Browse_Move", .title = "Оборот товаров и услуг за период"}); }
 
-void Browse_TMove(const ThreadParams& params) {
-  TurnoverList o{.procedure = "Browse_TMove",
-                 .title = "Оборот товара -> ",
-                 .goods = Long(ReportParameterValue(params.p1)),
-                 .goodsParameter = params.p1,
-                 .oneItem = true};
-  if (!stripBlanks(params.p2).empty()) {
-    PackedReader period(params.p2);
-    o.start = Date(Long(period.number()));
-    o.end = Date(Long(period.number()));
-  }
-  runList(o);
+void Browse_TMove(const ItemTurnoverListRequest& asked) {
+  runList({.procedure = "Browse_TMove",
+           .title = "Оборот товара -> ",
+           .goods = asked.goods,
+           .oneItem = true,
+           .start = asked.start,
+           .end = asked.end});
 }

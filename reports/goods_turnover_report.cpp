@@ -7,7 +7,6 @@
 
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
-#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "directories/counterparty_filters.h"
@@ -277,38 +276,7 @@ void runRegister(ReportRun& report, TurnoverRegister& r, const char* userText, b
 
 }  // namespace
 
-ThreadParams GoodsTurnoverChoice::forMove() const {
-  return {std::to_string(act),
-          PackedWriter().number(start.number()).number(end.number()).number(returns).str()};
-}
-
-GoodsTurnoverChoice GoodsTurnoverChoice::fromMove(const ThreadParams& params) {
-  GoodsTurnoverChoice c;
-  c.act = PackedNumberValue(params.p1);
-  PackedReader fields(params.p2);
-  c.start = Date(Long(fields.number()));
-  c.end = Date(Long(fields.number()));
-  c.returns = fields.number();
-  return c;
-}
-
-ThreadParams GoodsTurnoverChoice::forItem(const std::string& goods) const {
-  return {goods,
-          PackedWriter().number(act).number(start.number()).number(end.number()).number(returns).str()};
-}
-
-GoodsTurnoverChoice GoodsTurnoverChoice::fromItem(const ThreadParams& params) {
-  GoodsTurnoverChoice c;
-  PackedReader fields(params.p2);
-  c.act = fields.number();
-  c.start = Date(Long(fields.number()));
-  c.end = Date(Long(fields.number()));
-  c.returns = fields.number();
-  return c;
-}
-
-void Report_Move(const ThreadParams& params) {
-  const GoodsTurnoverChoice c = GoodsTurnoverChoice::fromMove(params);
+void Report_Move(const GoodsTurnoverChoice& c) {
   const Packed p{.act = Byte(c.act), .returns = Byte(c.returns), .start = c.start, .end = c.end};
   ReportRun report({.title = "Оборот товаров и услуг за период",
                     .shortTitle = "Движение товаров за период",
@@ -325,9 +293,9 @@ void Report_Move(const ThreadParams& params) {
   runRegister(report, r, "Оборот товаров и услуг за период", true);
 }
 
-void Report_TMove(const ThreadParams& params) {
-  const Long goods = Long(ReportParameterValue(params.p1));
-  const GoodsTurnoverChoice c = GoodsTurnoverChoice::fromItem(params);
+void Report_TMove(const ItemTurnoverRequest& asked) {
+  const Long goods = asked.goods;
+  const GoodsTurnoverChoice& c = asked.choice;
   const Packed p{.act = Byte(c.act), .returns = Byte(c.returns), .start = c.start, .end = c.end};
   ReportRun report({.title = "Движение товара за период",
                     .shortTitle = "Движение товара",

@@ -1,6 +1,5 @@
 #include "reports/money_window.h"
 
-#include "core/packed_parameter.h"
 #include "core/program_state.h"
 #include "core/tables.h"
 #include "core/work_date.h"
@@ -35,18 +34,12 @@ void PageStamp::place(report::ReportLayout& layout, report::Mil width, report::M
 
 void PageStamp::start() { time = displayText("t4", ValueKind::Time, std::to_string(Time::now().value())); }
 
-void StartListReport(Procedure report, const ListPeriod& period, const std::string& filters) {
-  const std::string snapshot = SnapshotWorkFile();
+void StartListReport(std::function<void(const ListSnapshot&)> report, const ListPeriod& period) {
+  std::string snapshot = SnapshotWorkFile();
   if (snapshot.empty()) return;
-  startThread(std::move(report), kProcedureStack,
-              PackedWriter().number(period.start.number()).number(period.end.number()).str(), snapshot,
-              filters);
-}
-
-ListPeriod TakeListReport(const ThreadParams& params) {
-  PackedReader period(params.p1);
-  const Date start(Long(period.number()));
-  return {start, Date(Long(period.number()))};
+  startThread([report = std::move(report),
+               list = ListSnapshot{period, std::move(snapshot)}](const ThreadParams&) { report(list); },
+              kProcedureStack);
 }
 
 std::string PeriodTitle(const std::string& what, const ListPeriod& period) {

@@ -3,6 +3,7 @@
 // the period of the last calculation and the hand-over of the work file to
 // the report's thread.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/store/table_access.h"
 #include "platform/store/table_relations.h"
 #include "platform/ui/window.h"
+#include "reports/list_snapshot.h"
 #include "reports/money_walk.h"
 
 // What a window over the money calculation holds open while it lives: a
@@ -39,22 +41,9 @@ struct PageStamp {
   void start();  // in the run's preparation
 };
 
-// The period a list was calculated for: 0 and 0 before the first run.
-struct ListPeriod {
-  Date start, end;
-};
-
-// The three parameters of the report on the list: the period (two fields
-// of 10 characters), the name of a snapshot of this thread's work file
-// (SnapshotWorkFile: the list as it is now), and `filters`, the packed
-// choices of the window (each report's struct packs its own). Nothing
-// starts when the snapshot could not be written.
-void StartListReport(Procedure report, const ListPeriod& period, const std::string& filters);
-
-// The report's side: the period back. The report takes the snapshot
-// (TakenSnapshot of the second parameter) before anything else, so that it
-// is removed however the report ends.
-ListPeriod TakeListReport(const ThreadParams& params);
+// Starts `report` on a thread of its own with the list as it is now.
+// Nothing starts when the snapshot could not be written.
+void StartListReport(std::function<void(const ListSnapshot&)> report, const ListPeriod& period);
 
 // "Обороты по дням за период с 01.11.2007 г. по 30.11.2007 г.": a
 // report's title.

@@ -105,12 +105,12 @@ bool StatementRegister::record(ReportEngine& engine) {
   return true;
 }
 
-void Report_BankAll(const ThreadParams& params) {
+void Report_BankAll(const StatementRegisterRequest& asked) {
   ReportRun report({.title = "Реестр выписок из банка",
                     .procedure = "Report_BankAll",
                     .askPeriod = true,
-                    .start = Date(Long(ReportParameterValue(params.p1))),
-                    .end = Date(Long(ReportParameterValue(params.p2)))});
+                    .start = asked.start,
+                    .end = asked.end});
   if (report.cancelled()) return;
   RelationsOpen bankOpen(Bank().relations());
   TableOpen vidOpen(Vid()), clientsOpen(Clients()), ownOpen(Clients2()), setUpOpen(SetUp());

@@ -9,6 +9,7 @@
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
 #include "platform/report/view_source.h"
+#include "platform/runtime/date.h"
 #include "platform/runtime/decimal.h"
 #include "platform/runtime/thread.h"
 
@@ -58,7 +59,9 @@ class PaymentOrderRegister {
   int detail_ = 0;
 };
 
-// Started with the period's first and last day numbers as text; empty for
-// the period last used.
-void Report_BankAll(const ThreadParams& params);
+// Started with the period to offer; blank days for the period last used.
+struct StatementRegisterRequest {
+  Date start = {}, end = {};
+};
+void Report_BankAll(const StatementRegisterRequest& asked = {});
 void Report_PlatAll(const ThreadParams& params);

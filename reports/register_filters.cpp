@@ -33,7 +33,7 @@ bool pick(Directory directory, Long& value, std::string& shown) {
     clients.clear();
     clients.rec.NOMER = value;
     chosen =
-        ui::callProcedure([] { Browse_Client({.p1 = "2"}); }, ui::request::Select) == ui::response::Completed;
+        ui::callProcedure([] { Browse_Client({.mode = 2}); }, ui::request::Select) == ui::response::Completed;
     if (chosen) {
       value = clients.rec.NOMER;
       shown = clients.rec.PAY.str();

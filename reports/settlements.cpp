@@ -2,7 +2,6 @@
 
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
-#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "core/work_date.h"
@@ -199,48 +198,34 @@ void Browse_Svod() {
                                            .parties = parties,
                                            .kindName = kindName,
                                            .byCvid = byCvid != 0};
-    StartListReport(Report_Svod, listed, choice.packed());
+    StartListReport([choice](const ListSnapshot& l) { Report_Svod({l, choice}); }, listed);
     list.list().focus();
   });
   w.onAccepted(act, [&] {
     if (list.empty()) return;
-    const ThreadParams p =
-        ReconciliationActRequest{
-            .counterparty = row.NUMBER, .start = listed.start, .end = listed.end, .kind = actKind}
-            .packed();
-    startThread(ReportAktClient2, kProcedureStack, p.p1, p.p2, p.p3);
+    startThread(
+        [asked = ReconciliationActRequest{.counterparty = row.NUMBER,
+                                          .start = listed.start,
+                                          .end = listed.end,
+                                          .kind = actKind}](const ThreadParams&) { ReportAktClient2(asked); },
+        kProcedureStack);
     list.list().focus();
   });
   w.run();
 }
 
-std::string SettlementsRegisterChoice::packed() const {
-  return PackedWriter().number(tab).number(cvid).number(parties).text(kindName, 40).number(byCvid).str();
-}
-
-SettlementsRegisterChoice SettlementsRegisterChoice::unpacked(std::string_view packed) {
-  PackedReader fields(packed);
-  SettlementsRegisterChoice c;
-  c.tab = fields.number();
-  c.cvid = fields.number();
-  c.parties = fields.number();
-  c.kindName = std::string(stripBlanks(fields.text(40)));
-  c.byCvid = fields.number() != 0;
-  return c;
-}
-
-void Report_Svod(const ThreadParams& params) {
+void Report_Svod(const SettlementsRegisterRequest& asked) {
   using namespace report;
-  const TakenSnapshot snapshot(params.p2);
+  const TakenSnapshot snapshot(asked.list.snapshot);
   ReportRun report({.title = kTitle, .procedure = "Report_Svod"});
   if (report.cancelled()) return;
-  const ListPeriod period = TakeListReport(params);
+  const ListPeriod& period = asked.list.period;
   auto& work = WorkFile();
   WorkFileRecord& w = work.rec;
   TableOpen workOpen(work);
   LoadSetUp();
 
-  const SettlementsRegisterChoice choice = SettlementsRegisterChoice::unpacked(params.p3);
+  const SettlementsRegisterChoice& choice = asked.choice;
   const long tab = choice.tab, cvid = choice.cvid, parties = choice.parties;
   const bool byCvid = choice.byCvid;
   const std::string& kindName = choice.kindName;

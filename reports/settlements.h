@@ -6,9 +6,8 @@
 // register of the list.
 
 #include <string>
-#include <string_view>
 
-#include "platform/runtime/thread.h"
+#include "reports/list_snapshot.h"
 
 // The window, on a thread of its own, without parameters.
 void Browse_Svod();
@@ -21,13 +20,11 @@ struct SettlementsRegisterChoice {
   long parties = 2;      // 1 own enterprises, 2 counterparties
   std::string kindName;  // of `cvid`, for the title
   bool byCvid = false;
-
-  // As the register's third parameter: the tab, the kind and the party kind
-  // in fields of 10, the kind's name in 40 characters, `byCvid` in 10.
-  std::string packed() const;
-  static SettlementsRegisterChoice unpacked(std::string_view packed);
 };
 
-// The register of the window's list: its period (two fields of 10), its
-// work file's name, and the packed SettlementsRegisterChoice.
-void Report_Svod(const ThreadParams& params);
+// The register of the window's list.
+struct SettlementsRegisterRequest {
+  ListSnapshot list = {};
+  SettlementsRegisterChoice choice = {};
+};
+void Report_Svod(const SettlementsRegisterRequest& asked);

@@ -98,8 +98,8 @@ bool StockRegister::record(ReportEngine& engine) {
   return true;
 }
 
-void Report_RSclad(const ThreadParams& params) {
-  const Byte direction = Byte(ReportParameterValue(params.p1));
+void Report_RSclad(const StockRegisterRequest& asked) {
+  const Byte direction = asked.direction;
   ReportRun report({.title = "Реестр документов склада",
                     .procedure = "Report_RSclad",
                     .help = "MENU_VEDOM.htm",

@@ -45,6 +45,9 @@ class StockRegister {
 void HeadStockDocuments(report::Band& head, RegisterGrid& grid, std::string* title, std::string* kind);
 constexpr report::Mil kHeadTop = 750, kHeadHeight = 400;
 
-// The procedure, on a thread of its own: the direction digit the window's
-// choice starts at.
-void Report_RSclad(const ThreadParams& params);
+// The procedure, on a thread of its own: the direction (1 issues, 2
+// receipts) the window's choice starts at.
+struct StockRegisterRequest {
+  Byte direction = 1;
+};
+void Report_RSclad(const StockRegisterRequest& asked = {});

@@ -5,7 +5,6 @@
 #include "core/calendar_words.h"
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
-#include "core/packed_parameter.h"
 #include "core/tables.h"
 #include "core/toggle_flag.h"
 #include "core/work_date.h"
@@ -147,32 +146,18 @@ void Browse_ODay() {
   w.onAccepted(print, [&] {
     DayTurnoverRegisterChoice choice = listedFilters;
     choice.tab = list.sheet()->selected();
-    StartListReport(Report_ODay, listed, choice.packed());
+    StartListReport([choice](const ListSnapshot& l) { Report_ODay({l, choice}); }, listed);
     list.list().focus();
   });
   w.run();
 }
 
-std::string DayTurnoverRegisterChoice::packed() const {
-  return PackedWriter().number(kind).number(own).number(counterparty).number(tab).str();
-}
-
-DayTurnoverRegisterChoice DayTurnoverRegisterChoice::unpacked(std::string_view packed) {
-  PackedReader fields(packed);
-  DayTurnoverRegisterChoice c;
-  c.kind = fields.number();
-  c.own = fields.number();
-  c.counterparty = fields.number();
-  c.tab = fields.number();
-  return c;
-}
-
-void Report_ODay(const ThreadParams& params) {
+void Report_ODay(const DayTurnoverRegisterRequest& asked) {
   using namespace report;
-  const TakenSnapshot snapshot(params.p2);
+  const TakenSnapshot snapshot(asked.list.snapshot);
   ReportRun report({.title = kTitle, .procedure = "Report_ODay"});
   if (report.cancelled()) return;
-  const ListPeriod period = TakeListReport(params);
+  const ListPeriod& period = asked.list.period;
   auto& work = WorkFile();
   WorkFileRecord& w = work.rec;
   TableOpen workOpen(work), vidOpen(Vid());
@@ -182,7 +167,7 @@ void Report_ODay(const ThreadParams& params) {
 
   std::string title = PeriodTitle(kTitle, period), kindName = "Все", ownName = "Все",
               counterpartyName = "Все";
-  const DayTurnoverRegisterChoice choice = DayTurnoverRegisterChoice::unpacked(params.p3);
+  const DayTurnoverRegisterChoice& choice = asked.choice;
   if (const long n = choice.kind) {
     if (FetchByNumber(Vid(), n) == Status::Ok) kindName = Vid().rec.NAME.str();
   }

@@ -32,9 +32,10 @@ std::string proposedName() {
 
 }  // namespace
 
-void Ask_Exchange(const ThreadParams& params) {
-  const int mode = std::atoi(params.p1.c_str());
-  const std::string packed = params.p2;
+void Ask_Exchange(const ExchangeRequest& asked) {
+  const int mode = asked.mode;
+  const Date built = asked.build;
+  const int storageKind = asked.storageKind;
   const std::string proposed = proposedName();
   std::string name = proposed;
   Byte bik = 0, refs = 0, noCheck = 0;
@@ -78,13 +79,16 @@ void Ask_Exchange(const ThreadParams& params) {
   w.onAccepted(no, [&] { w.close(); });
   w.onAccepted(yes, [&] {
     if (mode == 1) {
-      std::string options = std::to_string(noCheck ? 1 : 0) + std::to_string(refs ? 1 : 0);
-      options += packed.substr(0, 10);
-      options.resize(12, ' ');
-      options += packed.size() > 10 ? packed.substr(10, 1) : std::string(" ");
-      startThread(SaveBase, kProcedureStack, name, std::to_string(bik ? 1 : 0), options);
+      const SaveBaseRequest asked{.fileName = name,
+                                  .bik = bik != 0,
+                                  .noErrorCheck = noCheck != 0,
+                                  .directoriesOnly = refs != 0,
+                                  .built = built,
+                                  .storageKind = storageKind};
+      startThread([asked](const ThreadParams&) { SaveBase(asked); }, kProcedureStack);
     } else if (mode == 2 && ServiceWarningAccepted(kWarning)) {
-      startThread(LoadBase, kProcedureStack, name, std::to_string(bik ? 1 : 0), std::to_string(refs ? 1 : 0));
+      const LoadBaseRequest asked{.fileName = name, .bik = bik != 0, .directoriesOnly = refs != 0};
+      startThread([asked](const ThreadParams&) { LoadBase(asked); }, kProcedureStack);
     }
     w.close();
   });

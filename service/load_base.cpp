@@ -318,9 +318,8 @@ Outcome loadBase(const std::string& file, const Options& o) {
 
 }  // namespace
 
-void LoadBase(const ThreadParams& params) {
-  loadBase(params.p1,
-           {.bik = std::atoi(params.p2.c_str()) == 1, .directoriesOnly = std::atoi(params.p3.c_str()) == 1});
+void LoadBase(const LoadBaseRequest& asked) {
+  loadBase(asked.fileName, {.bik = asked.bik, .directoriesOnly = asked.directoriesOnly});
 }
 
 RestoreIntoEmptyOutcome RestoreIntoEmpty(const std::string& file) {

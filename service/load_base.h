@@ -16,9 +16,12 @@
 
 #include <string>
 
-#include "platform/runtime/thread.h"
-
-void LoadBase(const ThreadParams& params);
+struct LoadBaseRequest {
+  std::string fileName = {};
+  bool bik = false;  // restore the bank directory
+  bool directoriesOnly = false;
+};
+void LoadBase(const LoadBaseRequest& asked);
 
 // The restore of a move to a new database (app/frame/move_to_server.h):
 // `file` restored as LoadBase restores it, the bank directory too, into

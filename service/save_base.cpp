@@ -29,17 +29,7 @@
 
 namespace {
 
-int digitsAt(const std::string& text, size_t at, size_t count) {
-  return at < text.size() ? std::atoi(text.substr(at, count).c_str()) : 0;
-}
-
-struct Options {
-  bool bik = false;
-  bool noErrorCheck = false;
-  bool directoriesOnly = false;
-  Date built;
-  int storageKind = 0;
-};
+using Options = SaveBaseRequest;
 
 // The rows read, encoded into records of the file and written on a thread
 // of their own while the save's thread reads on: encoding and packing cost
@@ -284,14 +274,9 @@ std::vector<TableObject*> carriedTables() {
 
 }  // namespace
 
-void SaveBase(const ThreadParams& params) {
-  const std::string fileName = params.p1;
-  Options o;
-  o.bik = std::atoi(params.p2.c_str()) == 1;
-  o.noErrorCheck = digitsAt(params.p3, 0, 1) == 1;
-  o.directoriesOnly = digitsAt(params.p3, 1, 1) == 1;
-  o.built = Date(digitsAt(params.p3, 2, 10));
-  o.storageKind = digitsAt(params.p3, 12, 1);
+void SaveBase(const SaveBaseRequest& asked) {
+  const std::string& fileName = asked.fileName;
+  const Options& o = asked;
   const std::string shown(clipBlanks(fileName));
 
   SaveFileName = fileName;

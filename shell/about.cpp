@@ -68,7 +68,8 @@ void link(ui::Container& into, const char* label, const std::string& text, const
   w.onFieldEvent(button, event::MouseIn, [&button](const Event&) { button.setColor(0x0000FF); });
   w.onFieldEvent(button, event::MouseOut, [&button](const Event&) { button.setColor(0xFF0000); });
   w.onAccepted(button, [address, kind, build] {
-    startThread(OpenLink, kProcedureStack, address, std::to_string(kind), std::to_string(build.number()));
+    startThread([asked = LinkRequest{address, kind, build}](const ThreadParams&) { OpenLink(asked); },
+                kProcedureStack);
   });
 }
 
@@ -87,9 +88,9 @@ ui::Row statisticsRow(const TableStatistics& t) {
 
 }  // namespace
 
-void About(const ThreadParams& params) {
-  Date build(int32_t(std::atol(params.p1.c_str())));
-  int kind = std::atoi(params.p2.c_str());
+void About(const AboutRequest& asked) {
+  const Date build = asked.build;
+  const int kind = asked.storageKind;
 
   std::string osVersionText = osVersion();
   std::string user = userName();

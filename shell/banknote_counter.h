@@ -1,10 +1,10 @@
 #pragma once
 // The banknote counter "Счетчик банкнот" and its report "Покупюрка".
 
-#include "platform/runtime/thread.h"
+#include "shell/banknotes.h"
 
 // The counting window (File menu, on a thread of its own).
-void Calc_Banknot(const ThreadParams& params);
+void Calc_Banknot();
 
-// The report: p1 holds the fourteen counts (BanknoteCount::parameter).
-void Report_Banknot(const ThreadParams& params);
+// The report of the counts, on a thread of its own.
+void Report_Banknot(const BanknoteCount& count);

@@ -1,7 +1,5 @@
 #include "shell/banknotes.h"
 
-#include <charconv>
-
 #include "platform/runtime/picture.h"
 
 const std::array<Denomination, kDenominations>& Denominations() {
@@ -53,31 +51,6 @@ Decimal BanknoteCount::coinsTotal() const {
 }
 
 Decimal BanknoteCount::total() const { return notesTotal() + coinsTotal(); }
-
-std::string BanknoteCount::parameter() const {
-  std::string p;
-  for (Long c : counts) {
-    std::string field = std::to_string(c);
-    field.resize(10, ' ');
-    p += field;
-  }
-  return p;
-}
-
-BanknoteCount BanknoteCount::fromParameter(const std::string& p) {
-  BanknoteCount b;
-  for (int i = 0; i < kDenominations; ++i) {
-    size_t at = size_t(i) * 10;
-    if (at >= p.size()) break;
-    std::string field = p.substr(at, 10);
-    size_t first = field.find_first_not_of(' ');
-    if (first == std::string::npos) continue;
-    Long n = 0;
-    std::from_chars(field.data() + first, field.data() + field.size(), n);
-    b.counts[size_t(i)] = n;
-  }
-  return b;
-}
 
 std::string BanknoteTotalLine(const Decimal& total) {
   std::string amount = format(total, "n24.2~ руб.~b");

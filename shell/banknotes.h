@@ -29,12 +29,6 @@ struct BanknoteCount {
   Decimal notesTotal() const;
   Decimal coinsTotal() const;
   Decimal total() const;
-
-  // The report's parameter: 14 fields of 10 characters, each a count's
-  // digits from the field's first character, blank-filled.
-  std::string parameter() const;
-  // Back from a parameter; a field that is blank or no number counts 0.
-  static BanknoteCount fromParameter(const std::string& p);
 };
 
 // The report's total line: "Всего  " and the amount in "n24.2~ руб.~b",

@@ -19,7 +19,7 @@ const char* const kSumNames[kDenominations] = {
 
 }  // namespace
 
-void Calc_Banknot(const ThreadParams&) {
+void Calc_Banknot() {
   TableOpen setUpOpen(SetUp());
   LoadSetUp();
 
@@ -69,7 +69,7 @@ void Calc_Banknot(const ThreadParams&) {
     fields.front()->focus();
   });
   w.onAccepted(print, [&] {
-    startThread(Report_Banknot, kProcedureStack, count.parameter());
+    startThread([count](const ThreadParams&) { Report_Banknot(count); }, kProcedureStack);
     fields.back()->focus();
   });
   w.onAccepted(close, [&] { w.close(); });

@@ -35,7 +35,7 @@ std::string GreetingTitle(int hour) {
   return "Добро пожаловать !";
 }
 
-void StartGreeting(const ThreadParams&) { Info(); }
+void StartGreeting() { Info(); }
 
 void Info() {
   // The greeting takes no keys: the frame's (F7, F6 …) work from the moment
@@ -73,7 +73,9 @@ void Info() {
   w.onFieldEvent(product, event::MouseOut, [&](const Event&) { product.setColor(kLinkColor); });
   w.onAccepted(product, [&] {
     w.close();
-    startThread(OpenLink, kProcedureStack, kSiteAddress, "0", std::to_string(GetWorkDate().number()));
+    startThread(
+        [asked = LinkRequest{kSiteAddress, 0, GetWorkDate()}](const ThreadParams&) { OpenLink(asked); },
+        kProcedureStack);
   });
   w.run();
 }

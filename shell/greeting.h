@@ -4,15 +4,13 @@
 
 #include <string>
 
-#include "platform/runtime/thread.h"
-
 // The greeting's title for an hour of the day (0-23). Each band leaves out
 // its boundary hours, which get the welcome.
 std::string GreetingTitle(int hour);
 
 // Runs the greeting window of this build on the calling thread; the frame
 // starts it on a thread of its own when it opens.
-void StartGreeting(const ThreadParams& params);
+void StartGreeting();
 
 // The product greeting.
 void Info();

@@ -112,9 +112,7 @@ std::string LinkNotOpenedText(std::string_view address, int kind) {
   return text + " !";
 }
 
-void OpenLink(const ThreadParams& params) {
-  int kind = std::atoi(params.p2.c_str());
-  Date date(int32_t(std::atol(params.p3.c_str())));
-  if (!ui::frameBackend().tryOpenUrl(ComposeLink(params.p1, kind, date)))
-    Tell(LinkNotOpenedText(params.p1, kind));
+void OpenLink(const LinkRequest& asked) {
+  if (!ui::frameBackend().tryOpenUrl(ComposeLink(asked.address, asked.kind, asked.date)))
+    Tell(LinkNotOpenedText(asked.address, asked.kind));
 }

@@ -26,10 +26,14 @@ std::string ComposeLink(std::string_view address, int kind, Date date);
 // cannot add a field of its own ("?attach=…"); opened with kLinkMail.
 std::string ComposeMailLink(std::string_view address, std::string_view subject);
 
-// p1 the address, p2 the link kind as a digit, p3 a day number. A link the
-// desktop has no program for (no browser, no mail program) is told, naming
-// the address or the file.
-void OpenLink(const ThreadParams& params);
+// A link the desktop has no program for (no browser, no mail program) is
+// told, naming the address or the file.
+struct LinkRequest {
+  std::string address = {};
+  int kind = 0;    // kLink…
+  Date date = {};  // the version a question names
+};
+void OpenLink(const LinkRequest& asked);
 // What is told then.
 std::string LinkNotOpenedText(std::string_view address, int kind);
 

@@ -46,11 +46,11 @@ Mil addTable(Band& band, const char* caption, Mil y, int first, int last,
 
 }  // namespace
 
-void Report_Banknot(const ThreadParams& params) {
+void Report_Banknot(const BanknoteCount& asked) {
   ReportRun report({.title = "Покупюрка", .procedure = "Report_Banknot"});
   if (report.cancelled()) return;
 
-  BanknoteCount count = BanknoteCount::fromParameter(params.p1);
+  BanknoteCount count = asked;  // the layout's fields point into it
   std::array<Decimal, kDenominations> sums;
   for (int i = 0; i < kDenominations; ++i) sums[size_t(i)] = count.sum(i);
   Long notes = count.notes(), coins = count.coins();

@@ -4,7 +4,7 @@
 // progress window walking the report's records, the report font over the
 // layout, the three exporters and the preview with its settings.
 //
-//   void Report_Banknot(const ThreadParams& params) {
+//   void Report_Banknot(const BanknoteCount& count) {
 //     ReportRun report({.title = "Покупюрка", .procedure = "Report_Banknot"});
 //     if (report.cancelled()) return;
 //     ReportLayout layout(…);

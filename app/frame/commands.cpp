@@ -56,13 +56,21 @@ using enum Place;
 using enum Action;
 using namespace key;
 
-constexpr const char* kKind = "{kind}";
-constexpr const char* kBuild = "{build}";
-constexpr const char* kPacked = "{packed}";
-
 // A built procedure, named once: its name, what starts it and the file that
 // defines it (a test holds each to its file).
 #define PROCEDURE(name, file) .procedure = #name, .start = run<name>, .source = file
+// The same for a procedure handed what the call carries, as `start` says.
+#define PROCEDURE_AS(name, file, ...) .procedure = #name, .start = __VA_ARGS__, .source = file
+
+void startPaymentOrders(const CommandCall& c) { Browse_Plat(c.storageKind); }
+void startStockList(const CommandCall& c) { Browse_Sclad(c.mode); }
+void startDocumentSearch(const CommandCall& c) { Browse_Request(c.storageKind); }
+void startStockRegister(const CommandCall& c) { Report_RSclad({.direction = Byte(c.mode)}); }
+void startExchange(const CommandCall& c) {
+  Ask_Exchange({.mode = c.mode, .build = c.build, .storageKind = c.storageKind});
+}
+void startLink(const CommandCall& c) { OpenLink({.address = c.link, .kind = c.mode, .date = c.build}); }
+void startAbout(const CommandCall& c) { About({.build = c.build, .storageKind = c.storageKind}); }
 
 // The maker's links of the Help menu.
 const std::string kSiteItem = std::string("Сайт ") + kSiteHost;
@@ -142,8 +150,7 @@ const Command kCommands[] = {
      .text = "Платежки в банк",
      .key = F2,
      .icon = "document-send",
-     PROCEDURE(Browse_Plat, "documents/payment_order_list.cpp"),
-     .params = {kKind}},
+     PROCEDURE_AS(Browse_Plat, "documents/payment_order_list.cpp", startPaymentOrders)},
     {.id = 302,
      .place = Documents,
      .text = "Выписки из банка",
@@ -167,16 +174,16 @@ const Command kCommands[] = {
      .text = "Приход склада",
      .key = F6,
      .icon = "go-down",
-     PROCEDURE(Browse_Sclad, "documents/stock_list.cpp"),
-     .params = {"2"},
+     PROCEDURE_AS(Browse_Sclad, "documents/stock_list.cpp", startStockList),
+     .mode = 2,
      .separatorBefore = true},
     {.id = 306,
      .place = Documents,
      .text = "Расход склада",
      .key = F7,
      .icon = "go-up",
-     PROCEDURE(Browse_Sclad, "documents/stock_list.cpp"),
-     .params = {"1"}},
+     PROCEDURE_AS(Browse_Sclad, "documents/stock_list.cpp", startStockList),
+     .mode = 1},
     // ---- Operations ----
     {.id = 401,
      .place = Operations,
@@ -208,8 +215,7 @@ const Command kCommands[] = {
      .place = Operations,
      .text = "Запрос на поиск",
      .icon = "system-search",
-     PROCEDURE(Browse_Request, "reports/document_search.cpp"),
-     .params = {kKind},
+     PROCEDURE_AS(Browse_Request, "reports/document_search.cpp", startDocumentSearch),
      .separatorBefore = true},
     // ---- Registers ----
     {.id = 501,
@@ -221,14 +227,13 @@ const Command kCommands[] = {
      .place = Registers,
      .text = "Реестр выписок из банка",
      .icon = "document-print",
-     PROCEDURE(Report_BankAll, "reports/payment_registers.cpp"),
-     .params = {"", ""}},
+     PROCEDURE(Report_BankAll, "reports/payment_registers.cpp")},
     {.id = 503,
      .place = Registers,
      .text = "Реестр документов склада",
      .icon = "document-print",
-     PROCEDURE(Report_RSclad, "reports/stock_register.cpp"),
-     .params = {"1"}},
+     PROCEDURE_AS(Report_RSclad, "reports/stock_register.cpp", startStockRegister),
+     .mode = 1},
     {.id = 504,
      .place = Registers,
      .text = "Реестр счетов",
@@ -282,8 +287,7 @@ const Command kCommands[] = {
      .place = Directories,
      .text = "Контрагенты",
      .icon = "x-office-address-book",
-     PROCEDURE(Browse_Client, "directories/counterparty_list.cpp"),
-     .params = {"", ""}},
+     PROCEDURE(Browse_Client, "directories/counterparty_list.cpp")},
     {.id = 602,
      .place = Directories,
      .text = "Виды контрагентов",
@@ -299,14 +303,12 @@ const Command kCommands[] = {
      .text = "Банки и коды (БИК)",
      .icon = "user-home",
      PROCEDURE(Browse_BIK, "directories/bank_codes.cpp"),
-     .params = {kKind},
      .separatorBefore = true},
     {.id = 605,
      .place = Directories,
      .text = "Бюджетные коды (КБК)",
      .icon = "accessories-dictionary",
-     PROCEDURE(Browse_KBK, "directories/budget_codes.cpp"),
-     .params = {kKind}},
+     PROCEDURE(Browse_KBK, "directories/budget_codes.cpp")},
     {.id = 606,
      .place = Directories,
      .text = "Ответственные лица",
@@ -375,14 +377,14 @@ const Command kCommands[] = {
      .place = Service,
      .text = "&Сохранение данных ...",
      .icon = "document-save-as",
-     PROCEDURE(Ask_Exchange, "service/ask_exchange.cpp"),
-     .params = {"1", kPacked}},
+     PROCEDURE_AS(Ask_Exchange, "service/ask_exchange.cpp", startExchange),
+     .mode = 1},
     {.id = 702,
      .place = Service,
      .text = "&Восстановление данных ...",
      .icon = "drive-harddisk",
-     PROCEDURE(Ask_Exchange, "service/ask_exchange.cpp"),
-     .params = {"2", kPacked}},
+     PROCEDURE_AS(Ask_Exchange, "service/ask_exchange.cpp", startExchange),
+     .mode = 2},
     {.id = 703,
      .place = Service,
      .text = "&Перерасчет остатков",
@@ -453,45 +455,50 @@ const Command kCommands[] = {
      .place = Help,
      .text = kSiteItem.c_str(),
      .icon = "web-browser",
-     PROCEDURE(OpenLink, "shell/open_link.cpp"),
-     .params = {kSiteAddress, "0", kBuild},
+     PROCEDURE_AS(OpenLink, "shell/open_link.cpp", startLink),
+     .mode = 0,
+     .link = kSiteAddress,
      .separatorBefore = true},
     {.id = 904,
      .place = Help,
      .text = kMirrorItem.c_str(),
      .icon = "web-browser",
-     PROCEDURE(OpenLink, "shell/open_link.cpp"),
-     .params = {kMirrorAddress, "0", kBuild}},
+     PROCEDURE_AS(OpenLink, "shell/open_link.cpp", startLink),
+     .mode = 0,
+     .link = kMirrorAddress},
     {.id = 905,
      .place = Help,
      .text = "Форум пользователей",
      .icon = "mail-reply-all",
-     PROCEDURE(OpenLink, "shell/open_link.cpp"),
-     .params = {kForumAddress, "0", kBuild}},
+     PROCEDURE_AS(OpenLink, "shell/open_link.cpp", startLink),
+     .mode = 0,
+     .link = kForumAddress},
     {.id = 906,
      .place = Help,
      .text = "Задать вопрос по ICQ",
      .icon = "user-available",
-     PROCEDURE(OpenLink, "shell/open_link.cpp"),
-     .params = {kIcqContactAddress, "0", kBuild}},
+     PROCEDURE_AS(OpenLink, "shell/open_link.cpp", startLink),
+     .mode = 0,
+     .link = kIcqContactAddress},
     {.id = 907,
      .place = Help,
      .text = "Задать вопрос по e-mail",
      .icon = "mail-message-new",
-     PROCEDURE(OpenLink, "shell/open_link.cpp"),
-     .params = {kMailLink.c_str(), "1", kBuild}},
+     PROCEDURE_AS(OpenLink, "shell/open_link.cpp", startLink),
+     .mode = 1,
+     .link = kMailLink.c_str()},
     {.id = 908,
      .place = Help,
      .text = "Подписка на новости",
      .icon = "mail-message-new",
-     PROCEDURE(OpenLink, "shell/open_link.cpp"),
-     .params = {kMailLink.c_str(), "3", kBuild}},
+     PROCEDURE_AS(OpenLink, "shell/open_link.cpp", startLink),
+     .mode = 3,
+     .link = kMailLink.c_str()},
     {.id = 909,
      .place = Help,
      .text = "О программе ...",
      .icon = "help-about",
-     PROCEDURE(About, "shell/about.cpp"),
-     .params = {kBuild, kKind},
+     PROCEDURE_AS(About, "shell/about.cpp", startAbout),
      .separatorBefore = true},
     // ---- Toolbar: the program's buttons repeat menu commands ----
     {.id = 1001,
@@ -548,6 +555,7 @@ const MenuTitle kMenus[] = {
 };
 
 #undef PROCEDURE
+#undef PROCEDURE_AS
 
 }  // namespace
 
@@ -567,19 +575,7 @@ const Command& Effective(const Command& c) {
   return c;
 }
 
-ThreadParams CommandParams(const Command& c, int storageKind, Date build) {
-  auto value = [&](const char* p) -> std::string {
-    if (!p) return {};
-    std::string text = p;
-    if (text == kKind) return std::to_string(storageKind);
-    if (text == kBuild) return std::to_string(build.number());
-    if (text == kPacked) {
-      std::string day = std::to_string(build.number());
-      day.resize(10, ' ');
-      return day + std::to_string(storageKind);
-    }
-    return text;
-  };
+CommandCall CommandCallOf(const Command& c, int storageKind, Date build) {
   const Command& e = Effective(c);
-  return {value(e.params[0]), value(e.params[1]), value(e.params[2])};
+  return {.mode = e.mode, .link = e.link, .storageKind = storageKind, .build = build};
 }

@@ -5,7 +5,6 @@
 // a null `start` and shows disabled, and naming the procedure there makes it
 // live.
 
-#include <array>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -48,14 +47,24 @@ enum class Action {
   Forward,  // a standard button: to the active child window's thread
 };
 
-using StartProcedure = void (*)(const ThreadParams&);
+// What a Start command hands its procedure: the command's own mode and
+// link, and the frame's state when the command is chosen.
+struct CommandCall {
+  int mode = 0;           // a list's direction, save or restore, a link's kind
+  std::string link = {};  // a link's address
+  int storageKind = 0;
+  Date build = {};
+  bool operator==(const CommandCall&) const = default;
+};
 
-// A procedure as the table starts it, whether it takes the thread's
-// parameters or none.
+// A procedure as the table starts it, on the thread it is started on.
+using StartProcedure = void (*)(const CommandCall&);
+
+// A procedure that is handed nothing, or its own request as it stands.
 template <auto F>
-void run(const ThreadParams& p) {
-  if constexpr (std::is_invocable_v<decltype(F), const ThreadParams&>) F(p);
-  else F();
+void run(const CommandCall&) {
+  if constexpr (std::is_invocable_v<decltype(F)>) F();
+  else F({});
 }
 
 struct Command {
@@ -68,10 +77,8 @@ struct Command {
   const char* procedure = "";      // Start: the procedure's name
   StartProcedure start = nullptr;  // null while the procedure is not built
   const char* source = "";         // Start: the file that defines the procedure
-  // Start: up to three parameters, built when the command is chosen: "{kind}"
-  // the storage kind digit, "{build}" the build date's day number,
-  // "{packed}" that day number in 10 characters and the kind digit after.
-  std::array<const char*, 3> params = {nullptr, nullptr, nullptr};
+  int mode = 0;                    // Start: the call's mode
+  const char* link = "";           // Start: the call's link
   int sameAs = 0;  // a button that repeats a menu command: its number
   bool separatorBefore = false;
   bool check = false;  // a check item
@@ -83,8 +90,8 @@ const Command* FindCommand(int id);
 // The command that does the work of `c`: the menu command a button repeats.
 const Command& Effective(const Command& c);
 
-// The thread parameters of a Start command for the frame's state now.
-ThreadParams CommandParams(const Command& c, int storageKind, Date build);
+// The call of a Start command for the frame's state now.
+CommandCall CommandCallOf(const Command& c, int storageKind, Date build);
 
 // The menus of the menu bar, in order, with their captions.
 struct MenuTitle {

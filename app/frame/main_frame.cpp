@@ -181,7 +181,7 @@ void MainFrame::run() {
   // The greeting opens over the frame once the frame is on screen, so that
   // building it does not hold the frame's first drawing back.
   frame_.onEvent(event::Shown, [&](const Event&) {
-    greeting_ = startThread(StartGreeting);
+    greeting_ = startThread([](const ThreadParams&) { StartGreeting(); });
     frame_.adopt(greeting_);
   });
   frame_.onEveryEvent([&](const Event& e) { return tray_.TakeTrayEvent(e); });
@@ -293,12 +293,13 @@ void MainFrame::handle(const Command& c, const Event& e) {
 
 void MainFrame::start(const Command& c) {
   const Command& e = Effective(c);
-  ThreadParams p = CommandParams(c, kind_, build_);
+  const CommandCall call = CommandCallOf(c, kind_, build_);
   if (CommandStarter s = starter()) {
-    s(e, p);
+    s(e, call);
     return;
   }
-  if (e.start) frame_.adopt(startThread(e.start, kProcedureStack, p.p1, p.p2, p.p3));
+  if (e.start)
+    frame_.adopt(startThread([start = e.start, call](const ThreadParams&) { start(call); }, kProcedureStack));
 }
 
 void MainFrame::applyToolbar() {

@@ -17,5 +17,5 @@ void Main(std::vector<std::string> arguments = {});
 
 // Tests: a Start command goes to `starter` instead of a thread of its own,
 // and every Start command is offered, built or not. Empty: back to threads.
-using CommandStarter = std::function<void(const Command&, const ThreadParams&)>;
+using CommandStarter = std::function<void(const Command&, const CommandCall&)>;
 void SetCommandStarter(CommandStarter starter);

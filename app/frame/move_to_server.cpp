@@ -64,9 +64,7 @@ MoveOutcome OfferMoveToServer(const DataPlace& place, int storageKind, Date buil
   useFileStore();
   fs::current_path(work, ec);
   if (!ec) {
-    std::string packed = std::to_string(build.number());
-    packed.resize(10, ' ');
-    SaveBase({backup, "1", "00" + packed + std::to_string(storageKind)});
+    SaveBase({.fileName = backup, .bik = true, .built = build, .storageKind = storageKind});
   }
   closeThreadDatabases();
   fs::current_path(folder, ec);

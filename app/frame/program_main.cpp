@@ -1,5 +1,6 @@
 #include "app/frame/program_main.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include "core/program_state.h"
@@ -86,7 +87,9 @@ void InstallProgramHooks() {
   GoodsListReports()[GoodsReport::TAll] = Report_TAll;
   GoodsListReports()[GoodsReport::Zennik4] = Report_Zennik4;
   GoodsListReports()[GoodsReport::Zennik8] = Report_Zennik8;
-  GoodsListReports()[GoodsReport::TMove] = Browse_TMove;
+  GoodsListReports()[GoodsReport::TMove] = [](const ThreadParams& p) {
+    Browse_TMove({.goods = Long(std::atol(p.p1.c_str()))});
+  };
   Later().Browse_PrintNabor = [](Long number, const std::string& marks, Byte& ran) {
     ui::callProcedure([&] { Browse_PrintNabor(number, marks, ran); }, ui::request::Select);
   };

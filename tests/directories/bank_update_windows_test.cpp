@@ -117,11 +117,11 @@ class BankUpdateWindows : public BankLoadTest {
   }
 
   int openBanks() {
-    thread = startThread([](const ThreadParams& p) { Browse_BIK(p); }, 0, "1");
+    thread = startThread([](const ThreadParams&) { Browse_BIK(); });
     return driver.waitWindow(kBanks);
   }
   int openCodes() {
-    thread = startThread([](const ThreadParams& p) { Browse_KBK(p); }, 0, "1");
+    thread = startThread([](const ThreadParams&) { Browse_KBK(); });
     return driver.waitWindow(kCodes);
   }
   void close(int win) {

@@ -59,8 +59,8 @@ TEST(CounterpartySearchText, NotInTheResponsiblePersonNorInNumbers) {
 
 class CounterpartyList : public DirectoryTest {
  protected:
-  int openList(int request = 0, std::string mode = {}, std::string text = {}) {
-    return open([mode, text] { Browse_Client({mode, text, {}}); }, request, "Контрагенты");
+  int openList(int request = 0, int mode = 0, std::string text = {}) {
+    return open([mode, text] { Browse_Client({.mode = mode, .text = text}); }, request, "Контрагенты");
   }
   std::vector<std::string> names(int win) {
     std::vector<std::string> out;
@@ -143,13 +143,13 @@ TEST_F(CounterpartyList, ModeOneOpensAmongTheOwnEnterprisesAtTheNamedOne) {
   for (const char* name : {"Предприятие 1", "Предприятие 2", "Предприятие 3", "Предприятие 4"})
     addClient(name, [](ClientsRecord& c) { c.HOME = 1; });
   addClient("Чужое");
-  int win = openList(0, "1", "Предприятие 3");
+  int win = openList(0, 1, "Предприятие 3");
   ASSERT_TRUE(namesAre(win, {"Предприятие 1", "Предприятие 2", "Предприятие 3", "Предприятие 4"}));
   EXPECT_EQ(driver.control(win, "?CURRENTTAB").value, "4");
   ASSERT_TRUE(driver.waitUntil([&] { return selectedName(win) == "Предприятие 3"; }));
   close(win);
   // Any other mode opens on the first tab.
-  win = openList(0, "2", "Предприятие 3");
+  win = openList(0, 2, "Предприятие 3");
   ASSERT_TRUE(namesAre(win, {"Предприятие 1", "Предприятие 2", "Предприятие 3", "Предприятие 4", "Чужое"}));
   EXPECT_EQ(selectedName(win), "Предприятие 1");
   close(win);
@@ -161,7 +161,7 @@ TEST_F(CounterpartyList, APickerLeavesTheChosenCounterpartyAndShowsItsMessage) {
   std::atomic<int> response = 0;
   std::string chosen;
   int t = startThread([&](const ThreadParams&) {
-    response = ui::callProcedure([] { Browse_Client({"2", "", ""}); }, ui::request::Select);
+    response = ui::callProcedure([] { Browse_Client({.mode = 2}); }, ui::request::Select);
     chosen = Clients().rec.PAY.str();
   });
   int win = driver.waitWindow("Контрагенты");

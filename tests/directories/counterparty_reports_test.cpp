@@ -41,10 +41,6 @@ TEST(CounterpartySelection, EachTabOfTheList) {
       in.push_back(FilterClient(*r, c.tab, c.group));
     EXPECT_EQ(in, c.in) << "tab " << c.tab << " group " << c.group;
   }
-  // As the list hands them over: in 10 characters.
-  EXPECT_EQ(ReportParameter(3), "3         ");
-  EXPECT_EQ(ReportParameterValue("7         "), 7);
-  EXPECT_EQ(ReportParameterValue(""), 0);
 }
 
 class CounterpartyReports : public DirectoryTest {
@@ -200,7 +196,7 @@ TEST_F(CounterpartyReports, TheCardFromTheListRunsOnItsOwnThreadToThePreview) {
 TEST_F(CounterpartyReports, TheErrorRegisterTellsWhenNothingIsWrong) {
   addClient("Альфа", [](ClientsRecord& c) { c.INN = "7707083893"; });
   auto run = [&] {
-    int t = startThread(Report_ClientTest, 0, ReportParameter(1), ReportParameter(0), "");
+    int t = startThread([](const ThreadParams&) { Report_ClientTest({.Par1 = 1, .Par2 = 0}); });
     int ask = driver.waitWindow("Создать отчет ?");
     EXPECT_EQ(driver.text(ask, "?TITLE"), "Реестр контрагентов с ошибками в реквизитах");
     driver.press(ask, "?OK");

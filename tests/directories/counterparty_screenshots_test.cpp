@@ -214,21 +214,15 @@ TEST_F(CounterpartyScreenshots, EveryWindow) {
   driver.closeBox(kinds);
   driver.waitClosed(kinds);
 
-  preview([] { Report_Client({"1", "", ""}); }, "report_card", "Карточка контрагента");
-  preview(
-      [] {
-        Report_AllClient({ReportParameter(1), ReportParameter(0), ""});
-      },
-      "report_register", "Реестр контрагентов");
-  preview(
-      [] {
-        Report_ClientTest({ReportParameter(1), ReportParameter(0), ""});
-      },
-      "report_errors", "Реестр контрагентов с ошибками в реквизитах");
+  preview([] { Report_Client(1); }, "report_card", "Карточка контрагента");
+  preview([] { Report_AllClient({.Par1 = 1, .Par2 = 0}); }, "report_register", "Реестр контрагентов");
+  preview([] { Report_ClientTest({.Par1 = 1, .Par2 = 0}); }, "report_errors",
+          "Реестр контрагентов с ошибками в реквизитах");
 
-  const std::string period = ReportParameter(Date::fromYmd(2007, 11, 1).number()) +
-                             ReportParameter(Date::fromYmd(2007, 11, 30).number());
-  int t = startThread([period](const ThreadParams&) { ReportAktClient2({"2", period, ""}); });
+  int t = startThread([](const ThreadParams&) {
+    ReportAktClient2(
+        {.counterparty = 2, .start = Date::fromYmd(2007, 11, 1), .end = Date::fromYmd(2007, 11, 30)});
+  });
   int ask = driver.waitWindow("Создать отчет ?");
   driver.press(ask, "?OK");
   int progress = driver.waitWindow("Создание отчета ...");

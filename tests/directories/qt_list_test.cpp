@@ -283,7 +283,7 @@ TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
   });
   ASSERT_TRUE(ended(filler));
 
-  int thread = startThread([](const ThreadParams& p) { Browse_BIK(p); }, 0, "1");
+  int thread = startThread([](const ThreadParams&) { Browse_BIK(); });
   int win = driver.waitWindow("Банковские идентификационные коды");
   auto* tree = listIn(win);
   ASSERT_NE(tree, nullptr);
@@ -301,7 +301,7 @@ TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
 
-  thread = startThread([](const ThreadParams& p) { Browse_KBK(p); }, 0, "1");
+  thread = startThread([](const ThreadParams&) { Browse_KBK(); });
   win = driver.waitWindow("Коды бюджетной классификации (КБК)");
   tree = listIn(win);
   ASSERT_NE(tree, nullptr);

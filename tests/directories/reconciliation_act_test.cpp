@@ -299,8 +299,9 @@ TEST_F(ReconciliationActTest, AnActThatCannotBeWrittenIsNotPrinted) {
                         }),
               Status::Ok);
   });
-  int t = startThread(ReportAktClient2, 0, std::to_string(client),
-                      ReportParameter(kStart.number()) + ReportParameter(kEnd.number()), "");
+  int t = startThread([client = client](const ThreadParams&) {
+    ReportAktClient2({.counterparty = client, .start = kStart, .end = kEnd});
+  });
   int ask = driver.waitWindow("Создать отчет ?");
   driver.press(ask, "?OK");
   int run = driver.waitWindow("Создание отчета ...");
@@ -313,34 +314,6 @@ TEST_F(ReconciliationActTest, AnActThatCannotBeWrittenIsNotPrinted) {
   ASSERT_TRUE(ended(t));
   for (const ui::WindowSpec& w : backend.screen().windows())
     EXPECT_EQ(w.title.find("Предварительный просмотр"), std::string::npos);
-}
-
-// A window hands the act its counterparty, the period it offers (none: the
-// parameter left empty, the settings' default then) and the kind, in the
-// fields the act's parameters are declared with.
-TEST(ReconciliationActRequestTest, PackedInItsFieldsAndReadBack) {
-  struct Case {
-    ReconciliationActRequest request;
-    ThreadParams packed;
-  };
-  const Case cases[] = {
-      {{.counterparty = 2, .start = {}, .end = {}, .kind = 0}, {"2", "", "0"}},
-      {{.counterparty = 15, .start = Date(Long(39000)), .end = Date(Long(39030)), .kind = 4},
-       {"15", "39000     39030     ", "4"}},
-  };
-  for (const Case& c : cases) {
-    const ThreadParams p = c.request.packed();
-    EXPECT_EQ(p.p1, c.packed.p1);
-    EXPECT_EQ(p.p2, c.packed.p2);
-    EXPECT_EQ(p.p3, c.packed.p3);
-    const ReconciliationActRequest back = ReconciliationActRequest::unpacked(p);
-    EXPECT_EQ(back.counterparty, c.request.counterparty);
-    EXPECT_EQ(back.start, c.request.start);
-    EXPECT_EQ(back.end, c.request.end);
-    EXPECT_EQ(back.kind, c.request.kind);
-  }
-  // The counterparty list hands no kind at all: every operation.
-  EXPECT_EQ(ReconciliationActRequest::unpacked({"2", "", ""}).kind, 0);
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ void FillBankDirectory() {
 TEST_F(DirectoryScreenshots, BankAndBudgetCodeLists) {
   run(FillBankDirectory);
 
-  int thread = startThread([](const ThreadParams& p) { Browse_BIK(p); }, 0, "1");
+  int thread = startThread([](const ThreadParams&) { Browse_BIK(); });
   int win = driver.waitWindow("Банковские идентификационные коды");
   ASSERT_TRUE(driver.waitUntil([&] {
     auto rows = driver.control(win, "?BROWSE:1").page.rows;
@@ -239,7 +239,7 @@ TEST_F(DirectoryScreenshots, BankAndBudgetCodeLists) {
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
 
-  thread = startThread([](const ThreadParams& p) { Browse_KBK(p); }, 0, "1");
+  thread = startThread([](const ThreadParams&) { Browse_KBK(); });
   win = driver.waitWindow("Коды бюджетной классификации (КБК)");
   ASSERT_TRUE(driver.waitUntil([&] {
     auto rows = driver.control(win, "?BROWSE:1").page.rows;
@@ -285,7 +285,7 @@ TEST_F(DirectoryScreenshots, BankUpdateWindows) {
   servers.pickFirst = [] { return 1; };
   SetBankUpdateServers(servers);
 
-  int thread = startThread([](const ThreadParams& p) { Browse_BIK(p); }, 0, "1");
+  int thread = startThread([](const ThreadParams&) { Browse_BIK(); });
   int win = driver.waitWindow("Банковские идентификационные коды");
   driver.press(win, "?READ");
   driver.answerFile(driver.waitFileDialog(), (files.path() / "bankkvx.zip").string());

@@ -24,8 +24,8 @@
 template <class Base>
 class DocumentListDriving : public Base {
  protected:
-  int openListOf(Procedure procedure, const char* title, std::string p1 = {}) {
-    listThread = startThread(std::move(procedure), 0, std::move(p1));
+  int openListOf(Procedure procedure, const char* title) {
+    listThread = startThread(std::move(procedure));
     return this->driver.waitWindow(title);
   }
   void closeList(int win) {

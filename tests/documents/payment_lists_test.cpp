@@ -63,7 +63,6 @@ struct ListCase {
   const char* name;
   Procedure list;
   const char* title;
-  const char* param;
   const char* start;    // the period's first date
   const char* end;      // and its last
   const char* lastDay;  // the last date the list opens with
@@ -115,7 +114,7 @@ class PaymentLists : public PaymentDocumentsTest, public ::testing::WithParamInt
     PaymentDocumentsTest::TearDown();
   }
 
-  int openList() { return openListOf(GetParam().list, GetParam().title, GetParam().param); }
+  int openList() { return openListOf(GetParam().list, GetParam().title); }
   Long addDoc(const Doc& d) { return GetParam().add(*this, d); }
   Stored stored(Long number) { return GetParam().stored(*this, number); }
   // A counterparty renamed by another user.
@@ -192,7 +191,6 @@ const ListCase kLists[] = {
     {.name = "BankStatements",
      .list = [](const ThreadParams&) { Browse_Bank(); },
      .title = "Выписки из банка",
-     .param = "",
      .start = "?LOC:DATE_1",
      .end = "?LOC:DATE_2",
      .lastDay = "16.03.2024",
@@ -213,7 +211,6 @@ const ListCase kLists[] = {
     {.name = "Debts",
      .list = [](const ThreadParams&) { Browse_Fall(); },
      .title = "Долги",
-     .param = "",
      .start = "?LOC:DATE_1",
      .end = "?LOC:DATE_2",
      .lastDay = "16.03.2024",
@@ -231,7 +228,6 @@ const ListCase kLists[] = {
     {.name = "CashOrders",
      .list = [](const ThreadParams&) { Browse_Kass(); },
      .title = "Кассовые ордера",
-     .param = "",
      .start = "?LOC:DATE_S",
      .end = "?LOC:DATE_E",
      .lastDay = "16.03.2024",
@@ -247,9 +243,8 @@ const ListCase kLists[] = {
                        "?LABEL", "?CHANGE", "?DELETE"},
      .postElsewhere = [](Long number) { postOnItsOwn(Kass, number, OplataKass); }},
     {.name = "PaymentOrders",
-     .list = [](const ThreadParams& p) { Browse_Plat(p); },
+     .list = [](const ThreadParams&) { Browse_Plat(1); },
      .title = "Платежные документы в банк",
-     .param = "1",
      .start = "?LOC:DATE_1",
      .end = "?LOC:DATE_2",
      .lastDay = "17.03.2024",

@@ -38,21 +38,20 @@ TEST_F(PeriodLists, OpenInTheirListWhereInsertStartsANewDocument) {
   struct Case {
     Procedure list;
     const char* title;
-    const char* param;
     const char* form;  // the card's title; none for the stock card
   };
   const Case cases[] = {
-      {[](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка", "", "Добавить выписку ?  (New)"},
-      {[](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера", "", "Добавить кассовый ордер ?  (New)"},
-      {[](const ThreadParams&) { Browse_Fall(); }, "Долги", "", "Добавить долг ?  (New)"},
-      {[](const ThreadParams& p) { Browse_Plat(p); }, "Платежные документы в банк", "1",
+      {[](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка", "Добавить выписку ?  (New)"},
+      {[](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера", "Добавить кассовый ордер ?  (New)"},
+      {[](const ThreadParams&) { Browse_Fall(); }, "Долги", "Добавить долг ?  (New)"},
+      {[](const ThreadParams&) { Browse_Plat(1); }, "Платежные документы в банк",
        "Добавить платежку ?  (New)"},
-      {Browse_Sclad, "Приход склада", "2", nullptr},
-      {Browse_Sclad, "Расход склада", "1", nullptr},
+      {[](const ThreadParams&) { Browse_Sclad(2); }, "Приход склада", nullptr},
+      {[](const ThreadParams&) { Browse_Sclad(1); }, "Расход склада", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    int win = openListOf(c.list, c.title, c.param);
+    int win = openListOf(c.list, c.title);
     const int list = driver.control(win, "?BROWSE:1").id;
     ASSERT_TRUE(driver.waitUntil([&] { return driver.focused(win) == list; }));
     const int cardsBefore = stockCards.get();

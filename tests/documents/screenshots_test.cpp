@@ -201,7 +201,7 @@ TEST_F(ExchangeScreenshots, StockDocuments) {
   kass.rec.POTREB = Clients().rec.NOMER;
   ASSERT_EQ(kass.addNumbered(), Status::Ok);
 
-  int t = startThread(Browse_Sclad, 0, "1");
+  int t = startThread([](const ThreadParams&) { Browse_Sclad(1); });
   int w = shoot("browse_sclad_issues", "Расход склада");
   driver.press(w, "?WORK_");
   int menu = driver.waitMenu();
@@ -210,7 +210,7 @@ TEST_F(ExchangeScreenshots, StockDocuments) {
   driver.press(menu, "&Отменить");
   driver.closeBox(w);
   ASSERT_TRUE(ended(t));
-  t = startThread(Browse_Sclad, 0, "2");
+  t = startThread([](const ThreadParams&) { Browse_Sclad(2); });
   driver.closeBox(shoot("browse_sclad_receipts", "Приход склада"));
   ASSERT_TRUE(ended(t));
 

@@ -181,7 +181,7 @@ TEST_F(StockFormScreenshots, TheListOpensTheDocumentAndItsLine) {
   addDocument(0);
   Later().Form_Sclad = Form_Sclad;
   SetWorkDate(Date::fromYmd(2007, 11, 5));
-  int t = startThread(Browse_Sclad, 0, "1");
+  int t = startThread([](const ThreadParams&) { Browse_Sclad(1); });
   int w = driver.waitWindow("Расход склада");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 1; }));
   driver.press(w, "?CHANGE");

@@ -49,9 +49,9 @@ class StockList : public ExchangeWindows {
   }
   static Date ymd(int y, int m, int d) { return Date::fromYmd(y, m, d); }
 
-  int open(const char* direction) {
-    thread_ = startThread(Browse_Sclad, 0, direction);
-    return driver.waitWindow(std::string(direction) == "1" ? "Расход склада" : "Приход склада");
+  int open(int direction) {
+    thread_ = startThread([direction](const ThreadParams&) { Browse_Sclad(direction); });
+    return driver.waitWindow(direction == 1 ? "Расход склада" : "Приход склада");
   }
   void close(int w) {
     driver.closeBox(w);
@@ -90,7 +90,7 @@ TEST_F(StockList, TabsPeriodAndTotal) {
   });
   document(1, 3, ymd(2006, 6, 10), 50);
   document(2, 1, ymd(2007, 11, 6), 999);
-  int w = open("1");
+  int w = open(1);
   waitNumbers(w, {"1", "2"});
   const std::vector<std::vector<std::string>> tabs = {{"1", "2"}, {"1"}, {"1"},      {"2"},
                                                       {"2"},      {"2"}, {"3", "2"}, {"3", "1", "2"}};
@@ -125,7 +125,7 @@ TEST_F(StockList, TabsPeriodAndTotal) {
 }
 
 TEST_F(StockList, EmptyListWantsADocument) {
-  int w = open("2");
+  int w = open(2);
   EXPECT_EQ(driver.control(w, "?CURRENTTAB").text, "");
   for (const char* c :
        {"?VIEW", "?GOSCLAD", "?KASSA", "?COPY", "?CALCPROC", "?VIEWCLIENT", "?PRINTNABOR", "?WRITE"})
@@ -160,7 +160,7 @@ TEST_F(StockList, MarksAndTheirString) {
     received = marks;
     ran = 0;
   };
-  int w = open("1");
+  int w = open(1);
   driver.waitUntil([&] { return !numbers(w).empty(); });
   driver.key(w, key::Space, "?BROWSE:1");
   driver.key(w, key::Space, "?BROWSE:1");
@@ -237,7 +237,7 @@ TEST_F(StockList, NewReturnAndCopiesThroughTheForm) {
     while (spisok.file().next() == Status::Ok) out.push_back(spisok.rec);
     return out;
   };
-  int w = open("1");
+  int w = open(1);
   waitNumbers(w, {"5"});
   // A new document on the returns tab is a return.
   driver.chooseTab(w, "?CURRENTTAB", 5);

@@ -70,7 +70,7 @@ TEST_F(StockWindowsQt, InsertOnAnEmptyListAfterAClickInItsEmptyRoomAddsADocument
     requests.with([](int& n) { ++n; });
     LastResponse = ui::response::Cancelled;
   };
-  int t = startThread(Browse_Sclad, 0, "1");
+  int t = startThread([](const ThreadParams&) { Browse_Sclad(1); });
   int w = driver.waitWindow("Расход склада");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(w) != nullptr; }));
   auto* tree = backend->widget(w)->findChild<QTreeWidget*>();

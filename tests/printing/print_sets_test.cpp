@@ -114,11 +114,8 @@ TEST_F(PrintSets, AGroupPrintsTheWholeSetForEachDocumentInTurn) {
   std::string marks = "ZX       3";
   for (const char* n : {"11", "12", "13"}) marks += std::string(n) + std::string(8, ' ');
   auto run = [&](int answer) {
-    std::string p1 = std::to_string(set);
-    p1.resize(10, ' ');
-    p1 += "11        ";
-    std::string p3 = "Пара";
-    return answerUntilEnded(startThread(AskRunPrintSet, 0, p1, marks, p3), answer);
+    const PrintSetRun asked{.set = set, .document = 11, .marks = marks, .name = "Пара"};
+    return answerUntilEnded(startThread([asked](const ThreadParams&) { AskRunPrintSet(asked); }), answer);
   };
   ASSERT_EQ(run(ui::button::No).size(), 1u);
   EXPECT_TRUE(printed().empty()) << "No prints nothing";
@@ -210,59 +207,29 @@ TEST_F(PrintSets, WithoutAPrinterTheRunSaysSoAndPrintsNothing) {
   if (!report::defaultPrinterName().empty()) GTEST_SKIP() << "this machine has a printer";
   report::setChosenPrinterName("");
   const Long set = addPrintSet("Отгрузка", {{3, 1}});
-  std::string p1 = std::to_string(set);
-  p1.resize(10, ' ');
-  p1 += "11        ";
-  const std::vector<std::string> shown = answerUntilEnded(
-      startThread(AskRunPrintSet, 0, p1, "", "Отгрузка" + std::string(32, ' ') + "для документа № 11"));
+  const PrintSetRun asked{
+      .set = set, .document = 11, .name = "Отгрузка", .description = "для документа № 11"};
+  const std::vector<std::string> shown =
+      answerUntilEnded(startThread([asked](const ThreadParams&) { AskRunPrintSet(asked); }));
   EXPECT_EQ(shown, std::vector<std::string>{
                        " Набор отчетов: Отгрузка\n для документа № 11\n не напечатать: принтер не "
                        "установлен !"});
   EXPECT_TRUE(printed().empty());
 }
 
-// A set's name of Russian letters comes to the run whole: its fields are
-// counted in characters.
+// A set's name of Russian letters and a description of any length come to
+// the run whole.
 TEST_F(PrintSets, TheQuestionNamesTheSetWhole) {
   const Long set = addPrintSet("Отгрузка", {{3, 1}});
-  std::string p1 = std::to_string(set);
-  p1.resize(10, ' ');
-  p1 += "11        ";
   const std::string name = "Комплект документов для покупателя Россия";  // 41 characters
-  const std::string description = "для документа № 11 от 25.12.2024 г. сумма 10 000 000.00 руб.";
-  const std::string p3 = std::string(utf8Left(name, 40)) + std::string(40 - 40, ' ') + description +
-                         std::string(60 - utf8Length(description), ' ') + "0         ";
+  const std::string description =
+      "для документа № 11 от 25.12.2024 г. сумма 10 000 000.00 руб. (с НДС)";  // 68 characters
+  const PrintSetRun asked{.set = set, .document = 11, .name = name, .description = description};
   const std::vector<std::string> shown =
-      answerUntilEnded(startThread(AskRunPrintSet, 0, p1, "", p3), ui::button::No);
+      answerUntilEnded(startThread([asked](const ThreadParams&) { AskRunPrintSet(asked); }), ui::button::No);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], " Отправить набор отчетов: Комплект документов для покупателя Росси\n " + description +
-                          "\n на принтер: Тестовый принтер?");
-}
-
-// The run is handed to its thread in the fields its three parameters are
-// declared with; the texts are counted in characters.
-TEST(PrintSetRunTest, PackedInItsFieldsAndReadBack) {
-  const PrintSetRun run{.set = 3,
-                        .document = 11,
-                        .marks = "ZX       2 11        12        ",
-                        .name = "Отгрузка",
-                        .description = "для документа № 11",
-                        .ask = true};
-  const ThreadParams p = run.packed();
-  EXPECT_EQ(p.p1, "3         11        ");
-  EXPECT_EQ(p.p2, run.marks);
-  EXPECT_EQ(p.p3,
-            "Отгрузка" + std::string(32, ' ') + "для документа № 11" + std::string(42, ' ') + "0         ");
-  const PrintSetRun back = PrintSetRun::unpacked(p);
-  EXPECT_EQ(back.set, 3);
-  EXPECT_EQ(back.document, 11);
-  EXPECT_EQ(back.marks, run.marks);
-  EXPECT_EQ(back.name, "Отгрузка");
-  EXPECT_EQ(back.description, "для документа № 11");
-  EXPECT_TRUE(back.ask);
-  PrintSetRun quiet = run;
-  quiet.ask = false;
-  EXPECT_FALSE(PrintSetRun::unpacked(quiet.packed()).ask);
+  EXPECT_EQ(shown[0],
+            " Отправить набор отчетов: " + name + "\n " + description + "\n на принтер: Тестовый принтер?");
 }
 
 }  // namespace

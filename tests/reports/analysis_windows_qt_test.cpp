@@ -123,7 +123,7 @@ TEST_F(AnalysisWindowsQt, EachWindowLaysItsControlsOutWholeAndApart) {
        [](const ThreadParams&) { Browse_ODay(); },
        {"?LOC:FPROJECT", "?LOC:FPAY", "?LOC:FPOTREB"}},
       {"Запрос на поиск документов",
-       Browse_Request,
+       [](const ThreadParams&) { Browse_Request(1); },
        {"?LOC:FNOMER", "?LOC:FENTERPRISE", "?LOC:FCLIENT", "?LOC:FPROJECT", "?LOC:FSUMMA", "?LOC:FTOVAR"}},
       {"Обороты по документам за месяц", [](const ThreadParams&) { Diagramm1(); }, {}},
       {"Обороты по документам за год", [](const ThreadParams&) { Diagramm2(); }, {}},
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(AnalysisWindows, TypedPeriods,
                                                        [](const ThreadParams&) { Browse_Move(); },
                                                        "?LOC:DATE_S", "?LOC:DATE_E", false},
                                            TypedPeriod{"DocumentSearch", "Запрос на поиск документов",
-                                                       [](const ThreadParams& p) { Browse_Request(p); },
+                                                       [](const ThreadParams&) { Browse_Request(1); },
                                                        "?LOC:DATE_S", "?LOC:DATE_E", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

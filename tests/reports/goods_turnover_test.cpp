@@ -11,7 +11,6 @@
 
 #include "core/load_setup.h"
 #include "core/work_date.h"
-#include "directories/counterparty_filters.h"
 #include "directories/goods_list.h"
 #include "reports/goods_turnover_register.h"
 #include "tests/printing/printed_form_fixture.h"
@@ -40,7 +39,9 @@ class GoodsTurnoverTest : public PrintedFormTest {
     nailsKind = add<TVidRecord>(TVid, [](TVidRecord& k) { k.NAME = "Крепеж"; }).NUMBER;
     nails = addGoods("Гвозди строительные", nailsKind);
     screws = addGoods("Шурупы", 0);
-    GoodsListReports()[GoodsReport::TMove] = Browse_TMove;
+    GoodsListReports()[GoodsReport::TMove] = [](const ThreadParams& p) {
+      Browse_TMove({.goods = Long(std::atol(p.p1.c_str()))});
+    };
   }
   void TearDown() override {
     GoodsListReports().clear();
@@ -131,8 +132,10 @@ class GoodsTurnoverTest : public PrintedFormTest {
     driver.press(run, "?PAUSE");
     return savedText(driver.waitWindow(std::string("Предварительный просмотр -> (") + job + ")"));
   }
-  static std::string packed(Date start, Date end, int returns) {
-    return ReportParameter(start.number()) + ReportParameter(end.number()) + ReportParameter(returns);
+  // Starts the register of every line as the list does.
+  static int startRegister(long act, int returns) {
+    const GoodsTurnoverChoice choice{.act = act, .start = kStart, .end = kEnd, .returns = returns};
+    return startThread([choice](const ThreadParams&) { Report_Move(choice); });
   }
 
   Long own = 0, supplier = 0, buyer = 0, nails = 0, screws = 0, nailsKind = 0, issue = 0;
@@ -319,7 +322,7 @@ TEST_F(GoodsTurnoverTest, TheRowOpensItsLineItsGoodsItsDocumentAndItsCounterpart
 // changed from the list: the document's total follows its lines.
 TEST_F(GoodsTurnoverTest, ALineOfAnUnpostedDocumentChangedKeepsItsDocumentsTotal) {
   const Long doc = document(2, false, Date(), supplier, {{"Гвозди строительные", nails, "1", "3.00"}});
-  startThread(Browse_TMove, 0, std::to_string(nails), "");
+  startThread([nails = nails](const ThreadParams&) { Browse_TMove({.goods = nails}); });
   int w = driver.waitWindow("Оборот товара -> Гвозди строительные");
   driver.set(w, "?LOC:DATE_S", "");
   waitSums(w, 4, {"3.00"});
@@ -385,7 +388,7 @@ TEST_F(GoodsTurnoverTest, TheRegisterTotalsOneDirectionToTheKopeck) {
 
 TEST_F(GoodsTurnoverTest, TheRegisterOfBothDirectionsHasNoTotals) {
   february();
-  startThread(Report_Move, 0, "1", packed(kStart, kEnd, 1));
+  startRegister(1, 1);
   const std::string text = registerText({}, "Оборот товаров и услуг за период");
   EXPECT_NE(text.find("Движение товаров и услуг (возвраты) за период с 1.02.2007 г. по 28.02.2007 г."),
             std::string::npos)
@@ -433,7 +436,7 @@ TEST_F(GoodsTurnoverTest, TheRegistersGoodsActivityAndNameFilters) {
        {"строительные", "Шурупы"}},
   };
   for (const Case& c : cases) {
-    startThread(Report_Move, 0, "2", packed(kStart, kEnd, 2));
+    startRegister(2, 2);
     const std::string text = registerText(c.choose, "Оборот товаров и услуг за период");
     for (const char* p : c.printed) EXPECT_NE(text.find(p), std::string::npos) << c.what << ": " << p;
     for (const char* l : c.left) EXPECT_EQ(text.find(l), std::string::npos) << c.what << ": " << l;
@@ -441,7 +444,7 @@ TEST_F(GoodsTurnoverTest, TheRegistersGoodsActivityAndNameFilters) {
 }
 
 TEST_F(GoodsTurnoverTest, CancellingTheParametersPrintsNothing) {
-  int t = startThread(Report_Move, 0, "1", packed(kStart, kEnd, 2));
+  int t = startRegister(1, 2);
   int ask = driver.waitWindow("Создать отчет ?");
   driver.closeBox(ask);
   EXPECT_TRUE(ended(t));
@@ -516,37 +519,13 @@ TEST_F(GoodsTurnoverTest, TheRegistersProgressRunsOverTheLinesOfItsPeriod) {
 
 TEST_F(GoodsTurnoverTest, AGoodsNumberWithoutItsItemStillListsItsLines) {
   document(1, false, Date::fromYmd(2007, 2, 3), buyer, {{"Снятый товар", 999, "1", "5.00"}});
-  startThread(Browse_TMove, 0, "999",
-              ReportParameter(Date::fromYmd(2007, 2, 2).number()) + ReportParameter(0));
+  startThread([](const ThreadParams&) { Browse_TMove({.goods = 999, .start = Date::fromYmd(2007, 2, 2)}); });
   int w = driver.waitWindow("Оборот товара -> ");
   EXPECT_EQ(driver.value(w, "?LOC:DATE_S"), std::to_string(Date::fromYmd(2007, 2, 2).number()));
   EXPECT_EQ(driver.value(w, "?LOC:DATE_E"), std::to_string(kEnd.number()));
   EXPECT_EQ(waitSums(w, 4, {"5.00"}), std::vector<std::string>{"5.00"});
   driver.closeBox(w);
   driver.waitClosed(w);
-}
-
-// The lists hand their registers the direction, the period and the returns
-// option in the fields the registers' parameters are declared with, the
-// one goods item's list after the item's own parameter.
-TEST(GoodsTurnoverChoiceTest, PackedInItsFieldsAndReadBack) {
-  const GoodsTurnoverChoice choice{
-      .act = 3, .start = Date(Long(39000)), .end = Date(Long(39030)), .returns = 0};
-  const ThreadParams move = choice.forMove();
-  EXPECT_EQ(move.p1, "3");
-  EXPECT_EQ(move.p2, "39000     39030     0         ");
-  const ThreadParams item = choice.forItem("17");
-  EXPECT_EQ(item.p1, "17");
-  EXPECT_EQ(item.p2, "3         39000     39030     0         ");
-  for (const GoodsTurnoverChoice& back :
-       {GoodsTurnoverChoice::fromMove(move), GoodsTurnoverChoice::fromItem(item)}) {
-    EXPECT_EQ(back.act, 3);
-    EXPECT_EQ(back.start, choice.start);
-    EXPECT_EQ(back.end, choice.end);
-    EXPECT_EQ(back.returns, 0);
-  }
-  // A period without its returns option reads as without returns, as it did.
-  EXPECT_EQ(GoodsTurnoverChoice::fromMove({"1", "39000     39030"}).returns, 0);
 }
 
 }  // namespace

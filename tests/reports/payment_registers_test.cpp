@@ -123,7 +123,8 @@ TEST_F(PaymentRegistersTest, StatementsByDirectionAndKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = Squeezed(print(Report_BankAll, "Реестр выписок из банка",
+    const std::string text = Squeezed(print([](const ThreadParams&) { Report_BankAll(); },
+                                            "Реестр выписок из банка",
                                             {.start = kStart, .end = kEnd, .choose = [&](int run) {
                                                driver.chooseItem(run, "?LOC:A", c.direction);
                                                if (c.kind != 0)
@@ -151,8 +152,9 @@ TEST_F(PaymentRegistersTest, StatementsByDirectionAndKind) {
 
 TEST_F(PaymentRegistersTest, StatementsStartedWithAPeriod) {
   statement(5, Date::fromYmd(2007, 3, 5), 2, "12.34", trade);
-  const int thread = startThread(Report_BankAll, 0, std::to_string(Date::fromYmd(2007, 3, 1).number()),
-                                 std::to_string(Date::fromYmd(2007, 3, 31).number()), "");
+  const int thread = startThread([](const ThreadParams&) {
+    Report_BankAll({.start = Date::fromYmd(2007, 3, 1), .end = Date::fromYmd(2007, 3, 31)});
+  });
   const int ask = driver.waitWindow("Создать отчет ?");
   EXPECT_EQ(driver.text(ask, "?START"), "1.03.2007");
   EXPECT_EQ(driver.text(ask, "?END"), "31.03.2007");

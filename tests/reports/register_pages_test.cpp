@@ -14,7 +14,6 @@
 
 #include "core/load_setup.h"
 #include "core/work_date.h"
-#include "directories/counterparty_filters.h"
 #include "platform/store/view_reader.h"
 #include "platform/runtime/thread.h"
 #include "reports/account_turnover.h"
@@ -178,23 +177,19 @@ std::string pageText(const report::Page& page) {
   return out;
 }
 
-std::string packed(Date start, Date end, int returns) {
-  return ReportParameter(start.number()) + ReportParameter(end.number()) + ReportParameter(returns);
-}
-
 std::vector<Case> menuRegisters() {
   return {
       {"cash-order journal", Report_KJR},
       {"cash book", Report_KBook},
       {"account turnover", Report_BBook},
       {"money by day", Report_ObrDS},
-      {"bank statements register", Report_BankAll},
+      {"bank statements register", [](const ThreadParams&) { Report_BankAll(); }},
       {"payment orders register", Report_PlatAll, {}, {}, true, false},
       {"sales book", Report_SaleMinus},
       {"purchase book", Report_SalePlus},
       {"invoice journal", Report_SaleSF},
       {"bills register", Report_SaleShet},
-      {"stock register", Report_RSclad, "1"},
+      {"stock register", [](const ThreadParams&) { Report_RSclad({.direction = 1}); }},
       {"payment state", Report_SOplat, {}, {}, true, false, true},
   };
 }
@@ -327,16 +322,20 @@ TEST_F(RegisterPages, TheGoodsTurnoverRegistersOnStressDataAndOnAnEmptyPeriod) {
     goods = t.rec.NUMBER;  // the lines' own goods item
   });
   for (auto [start, end] : {std::pair{kStart, kEnd}, std::pair{kEmptyStart, kEmptyEnd}}) {
-    for (const char* act : {"1", "2", "3"}) {
-      SCOPED_TRACE(std::string("Report_Move ") + act + " " + DateText(start));
-      const std::vector<report::Page> pages = print(Report_Move, act, packed(start, end, 2), start, end);
+    for (const long act : {1, 2, 3}) {
+      SCOPED_TRACE("Report_Move " + std::to_string(act) + " " + DateText(start));
+      const GoodsTurnoverChoice choice{.act = act, .start = start, .end = end, .returns = 2};
+      const std::vector<report::Page> pages =
+          print([choice](const ThreadParams&) { Report_Move(choice); }, {}, {}, start, end);
       if (start == kStart || !pages.empty()) {
         EXPECT_TRUE(PassPageCheck(pages));
       }
     }
     SCOPED_TRACE("Report_TMove " + DateText(start));
+    const ItemTurnoverRequest asked{.goods = goods,
+                                    .choice = {.act = 1, .start = start, .end = end, .returns = 2}};
     const std::vector<report::Page> pages =
-        print(Report_TMove, std::to_string(goods), ReportParameter(1) + packed(start, end, 2), start, end);
+        print([asked](const ThreadParams&) { Report_TMove(asked); }, {}, {}, start, end);
     if (start == kStart || !pages.empty()) {
       EXPECT_TRUE(PassPageCheck(pages));
     }
@@ -456,11 +455,8 @@ TEST_F(RegisterPages, TheAnalysisWindowsRegistersOnStressDataAndOnAnEmptyPeriod)
        "?PRINT1"},
       {"settlements", [] { Browse_Svod(); }, "Расчеты с контрагентами", "?LOC:DATE_1", "?LOC:DATE_2", "?CALC",
        "?PRINT1"},
-      {"found documents",
-       [] {
-         Browse_Request({"1", "", ""});
-       },
-       "Запрос на поиск документов", "?LOC:DATE_S", "?LOC:DATE_E", "?SEARCH", "?REGISTER"},
+      {"found documents", [] { Browse_Request(1); }, "Запрос на поиск документов", "?LOC:DATE_S",
+       "?LOC:DATE_E", "?SEARCH", "?REGISTER"},
   };
   for (const Window& c : windows) {
     for (auto [start, end] : {std::pair{kStart, kEnd}, std::pair{kEmptyStart, kEmptyEnd}}) {

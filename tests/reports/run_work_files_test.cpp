@@ -98,7 +98,8 @@ TEST_F(RunWorkFiles, AWindowsWorkFileGoesWhenItCloses) {
     const char* run;
   };
   const Case cases[] = {
-      {"document search", Browse_Request, "Запрос на поиск документов", "?SEARCH"},
+      {"document search", [](const ThreadParams&) { Browse_Request(1); }, "Запрос на поиск документов",
+       "?SEARCH"},
       {"turnover by day", [](const ThreadParams&) { Browse_ODay(); }, "Обороты по дням", "?CALC"},
   };
   for (const Case& c : cases) {

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 
+#include "core/tables.h"
 #include "core/work_date.h"
+#include "core/work_files.h"
 #include "platform/runtime/codepage.h"
+#include "reports/money_window.h"
 #include "tests/reports/money_fixture.h"
 
 namespace {
@@ -240,35 +243,34 @@ TEST_F(Settlements, TheActTakesThePeriodAndTheKindOfTheLastCalculation) {
   closeList(w);
 }
 
-// The register is handed the window's choices in the fixed fields its
-// third parameter is declared with: the kind's name in 40 characters, not
-// bytes, so that a Russian name of any length keeps the flag after it.
-TEST(SettlementsRegisterChoiceTest, PackedInItsFieldsAndReadBack) {
-  struct Case {
-    SettlementsRegisterChoice choice;
-    std::string packed;
-  };
-  const Case cases[] = {
-      {{.tab = 1, .cvid = 0, .parties = 2, .kindName = "", .byCvid = false},
-       "1         0         2         " + std::string(40, ' ') + "0         "},
-      {{.tab = 4, .cvid = 12, .parties = 1, .kindName = "Оптовики", .byCvid = true},
-       "4         12        1         Оптовики" + std::string(32, ' ') + "1         "},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.choice.packed(), c.packed);
-    const SettlementsRegisterChoice back = SettlementsRegisterChoice::unpacked(c.packed);
-    EXPECT_EQ(back.tab, c.choice.tab);
-    EXPECT_EQ(back.cvid, c.choice.cvid);
-    EXPECT_EQ(back.parties, c.choice.parties);
-    EXPECT_EQ(back.kindName, c.choice.kindName);
-    EXPECT_EQ(back.byCvid, c.choice.byCvid);
-  }
-  SettlementsRegisterChoice russian{
-      .tab = 2, .cvid = 5, .parties = 2, .kindName = std::string(), .byCvid = true};
-  for (int i = 0; i < 45; ++i) russian.kindName += "Щ";
-  const SettlementsRegisterChoice back = SettlementsRegisterChoice::unpacked(russian.packed());
-  EXPECT_EQ(back.kindName, std::string(utf8Left(russian.kindName, 40)));
-  EXPECT_TRUE(back.byCvid);
+// The register titles the chosen kind by the whole name the window hands
+// it, however long.
+TEST_F(Settlements, TheRegisterNamesAKindLongerThanFortyCharactersWhole) {
+  const std::string kindName = "Покупатели оптовые по договорам поставки с отсрочкой платежа";
+  ASSERT_GT(utf8Length(kindName), 40u);
+  const SettlementsRegisterChoice choice{
+      .tab = 1, .cvid = buyers, .parties = 2, .kindName = kindName, .byCvid = true};
+  onThread([&] {
+    NewWorkFileName();
+    auto& work = WorkFile();
+    TableOpen open(work);
+    work.clear();
+    work.rec.NAME = "ЗАО Лютик";
+    work.rec.TYPE = 2;
+    work.rec.COUNT = buyers;
+    ASSERT_EQ(work.file().add(), Status::Ok);
+    StartListReport(
+        [choice](const ListSnapshot& l) {
+          Report_Svod({l, choice});
+        },
+        {Date::fromYmd(2007, 11, 1), Date::fromYmd(2007, 11, 30)});
+  });
+  const int ask = driver.waitWindow("Создать отчет ?");
+  driver.press(ask, "?OK");
+  const std::string text =
+      savedText(driver.waitWindow("Предварительный просмотр -> (Расчеты с контрагентами)"));
+  EXPECT_NE(lineWith(text, "(Вид: ").find("(Вид: " + kindName + ")"), std::string::npos) << text;
+  EXPECT_NE(lineWith(text, "ЗАО Лютик"), "") << text;
 }
 
 }  // namespace

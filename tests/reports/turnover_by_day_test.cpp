@@ -253,20 +253,4 @@ TEST_F(TurnoverByDay, ACalculationThatCannotBeWrittenIsToldAndListsNothing) {
   closeList(w);
 }
 
-// The register is handed the filters and the tab in four fields of 10, in
-// the order its third parameter is declared with.
-TEST(DayTurnoverRegisterChoiceTest, PackedInItsFieldsAndReadBack) {
-  const DayTurnoverRegisterChoice choice{.kind = 3, .own = 0, .counterparty = 1234567890, .tab = 2};
-  const std::string packed = choice.packed();
-  EXPECT_EQ(packed, "3         0         12345678902         ");
-  const DayTurnoverRegisterChoice back = DayTurnoverRegisterChoice::unpacked(packed);
-  EXPECT_EQ(back.kind, 3);
-  EXPECT_EQ(back.own, 0);
-  EXPECT_EQ(back.counterparty, 1234567890);
-  EXPECT_EQ(back.tab, 2);
-  // A parameter cut short reads as no filter and the first tab's 0.
-  EXPECT_EQ(DayTurnoverRegisterChoice::unpacked("7").kind, 7);
-  EXPECT_EQ(DayTurnoverRegisterChoice::unpacked("7").tab, 0);
-}
-
 }  // namespace

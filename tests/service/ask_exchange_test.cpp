@@ -30,10 +30,10 @@ class AskExchange : public BackupTest {
   }
 
   // The dialog of `mode` as the frame's Service menu starts it.
-  int openDialog(const char* mode, const char* title) {
-    thread_ = startThread(Ask_Exchange, 0, mode,
-                          "     45678"
-                          "1");
+  int openDialog(int mode, const char* title) {
+    thread_ = startThread([mode](const ThreadParams&) {
+      Ask_Exchange({.mode = mode, .build = Date(Long(45678)), .storageKind = 1});
+    });
     return driver.waitWindow(title);
   }
   // Presses "Да" and lets everything it started end, answering boxes.
@@ -57,7 +57,7 @@ class AskExchange : public BackupTest {
 };
 
 TEST_F(AskExchange, SaveProposesTheWorkingDateAsTheNameAndSavesThere) {
-  int w = openDialog("1", "Сохранить все данные программы в файл ?");
+  int w = openDialog(1, "Сохранить все данные программы в файл ?");
   const std::string proposed = (folder() / "01012008.tlv").string();
   EXPECT_EQ(driver.control(w, "?LOC:EXNAME").value, proposed);
   EXPECT_EQ(driver.control(w, "?LOC:FBIK").text, "Сохранить справочник БИК (кодов банков)");
@@ -86,21 +86,21 @@ TEST_F(AskExchange, RestoreHidesTheErrorCheckAndWarnsFirst) {
   add<ScladRecord>(Sclad, [](ScladRecord& s) { s.NAME = "Новый"; });
   Tables changed = readAll();
 
-  int w = openDialog("2", "Восстановить данные программы из файла ?");
+  int w = openDialog(2, "Восстановить данные программы из файла ?");
   EXPECT_TRUE(driver.control(w, "?LOC:FE").hidden);
   EXPECT_EQ(driver.control(w, "?LOC:FBIK").text, "Восстановить справочник БИК (кодов банков)");
   driver.set(w, "?LOC:EXNAME", file.string());
   EXPECT_EQ(confirm(w, ui::button::No), std::vector<std::string>{"warning"});
   EXPECT_EQ(differences(changed, readAll()), std::vector<std::string>{}) << "No restores nothing";
 
-  w = openDialog("2", "Восстановить данные программы из файла ?");
+  w = openDialog(2, "Восстановить данные программы из файла ?");
   driver.set(w, "?LOC:EXNAME", file.string());
   EXPECT_EQ(confirm(w), std::vector<std::string>{"warning"});
   EXPECT_EQ(readAll()["Sclad"].size(), 2u);
 }
 
 TEST_F(AskExchange, TheFileButtonPutsTheChosenNameAndACancelKeepsTheTypedOne) {
-  int w = openDialog("2", "Восстановить данные программы из файла ?");
+  int w = openDialog(2, "Восстановить данные программы из файла ?");
   driver.set(w, "?LOC:EXNAME", "/tmp/набранное.tlv");
   driver.press(w, "?LOOKUPFILE");
   int dialog = driver.waitFileDialog();

@@ -5,6 +5,7 @@
 // read back to compare.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,9 +104,9 @@ class BackupTest : public DirectoryTest {
 
   // Runs a procedure on its thread, answers every box it shows with its
   // last button; the boxes' texts.
-  std::vector<std::string> runProcedure(void (*procedure)(const ThreadParams&), std::string p1,
-                                        std::string p2, std::string p3) {
-    int t = startThread(procedure, kProcedureStack, std::move(p1), std::move(p2), std::move(p3));
+  std::vector<std::string> runProcedure(std::function<void()> procedure) {
+    int t = startThread([procedure = std::move(procedure)](const ThreadParams&) { procedure(); },
+                        kProcedureStack);
     return answerBoxesUntilEnded(t);
   }
   std::vector<std::string> answerBoxesUntilEnded(int t) {
@@ -124,11 +125,17 @@ class BackupTest : public DirectoryTest {
   // A save: bank directory, without the error check, directories only.
   std::vector<std::string> save(const std::filesystem::path& file, bool bik = true, bool noCheck = false,
                                 bool refs = false) {
-    std::string options = std::string(noCheck ? "1" : "0") + (refs ? "1" : "0") + "     45678" + "1";
-    return runProcedure(SaveBase, file.string(), bik ? "1" : "0", options);
+    const SaveBaseRequest asked{.fileName = file.string(),
+                                .bik = bik,
+                                .noErrorCheck = noCheck,
+                                .directoriesOnly = refs,
+                                .built = Date(Long(45678)),
+                                .storageKind = 1};
+    return runProcedure([asked] { SaveBase(asked); });
   }
   std::vector<std::string> restore(const std::filesystem::path& file, bool bik = true, bool refs = false) {
-    return runProcedure(LoadBase, file.string(), bik ? "1" : "0", refs ? "1" : "0");
+    const LoadBaseRequest asked{.fileName = file.string(), .bik = bik, .directoriesOnly = refs};
+    return runProcedure([asked] { LoadBase(asked); });
   }
 
   // Files of the test's folder ending so (temporary files left behind).

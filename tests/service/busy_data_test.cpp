@@ -118,7 +118,8 @@ TEST_F(BusyData, AServiceProcedureHoldingTheDataIsNamedToAnotherWindow) {
   row[0].text = "Шурупы";
   ASSERT_TRUE(out.append(row));
   ASSERT_TRUE(out.finish());
-  ASSERT_TRUE(ended(startThread(SaveBase, kProcedureStack, backup.string(), "0", "00     456781")));
+  const SaveBaseRequest save{.fileName = backup.string(), .built = Date(Long(45678)), .storageKind = 1};
+  ASSERT_TRUE(ended(startThread([save](const ThreadParams&) { SaveBase(save); }, kProcedureStack)));
 
   struct Case {
     const char* activity;
@@ -146,7 +147,10 @@ TEST_F(BusyData, AServiceProcedureHoldingTheDataIsNamedToAnotherWindow) {
          });
        }},
       {"восстановление данных", TovarTable, "INSERT",
-       [&] { return startThread(LoadBase, kProcedureStack, backup.string(), "0", "0"); }},
+       [&] {
+         const LoadBaseRequest load{.fileName = backup.string()};
+         return startThread([load](const ThreadParams&) { LoadBase(load); }, kProcedureStack);
+       }},
   };
   RawStore gateHolder(kDatabaseFileName);
   ASSERT_TRUE(gateHolder.open());

@@ -29,7 +29,7 @@ struct Question {
 };
 
 const Question kQuestions[] = {
-    {"the restore's warning", [] { startThread(Ask_Exchange, 0, "2", "", ""); },
+    {"the restore's warning", [] { startThread([](const ThreadParams&) { Ask_Exchange({.mode = 2}); }); },
      "Восстановить данные программы из файла ?",
      [](ui::Driver& d, int w, const fs::path& folder) {
        d.set(w, "?LOC:EXNAME", (folder / "копия.tlv").string());

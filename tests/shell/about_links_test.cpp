@@ -9,7 +9,8 @@ namespace {
 using AboutLinks = ShellTest;
 
 TEST_F(AboutLinks, AreRedWhileTheMouseIsOverThem) {
-  int thread = startThread(About, kProcedureStack, std::to_string(Date::fromYmd(2007, 11, 22).number()), "1");
+  int thread = startThread(
+      [](const ThreadParams&) { About({.build = Date::fromYmd(2007, 11, 22), .storageKind = 1}); });
   int win = driver.waitWindow("О программе ...");
   driver.chooseTab(win, "?SHEET", 3);
   auto colour = [&](const char* link) { return driver.control(win, link).color; };

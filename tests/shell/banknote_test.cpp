@@ -33,10 +33,6 @@ TEST_P(BanknoteSums, AreExactToTheKopeck) {
   EXPECT_EQ(b.notes(), c.notes);
   EXPECT_EQ(b.coins(), c.coins);
   EXPECT_EQ(b.notesTotal() + b.coinsTotal(), b.total());
-  // The parameter carries every count to the report thread.
-  std::string p = b.parameter();
-  EXPECT_EQ(p.size(), 140u);
-  EXPECT_EQ(BanknoteCount::fromParameter(p).counts, b.counts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,21 +55,12 @@ TEST(BanknoteTotalLine, IsTheCaptionAndTheAmountLeftAligned) {
   EXPECT_EQ(BanknoteTotalLine(Decimal(0)), "Всего") << "the picture blanks a zero amount";
 }
 
-TEST(BanknoteParameter, BlankOrBrokenFieldsCountNothing) {
-  std::string p = "3         " + std::string(120, ' ') + "7x        ";
-  BanknoteCount b = BanknoteCount::fromParameter(p);
-  EXPECT_EQ(b.counts[0], 3);
-  EXPECT_EQ(b.counts[13], 7);
-  EXPECT_EQ(b.total(), Decimal::fromUnits(300007, 2));
-  EXPECT_EQ(BanknoteCount::fromParameter("12").counts[0], 12);
-}
-
 class Banknotes : public ReportShellTest {
  protected:
   // Prints "Покупюрка" for 3 × 1000 roubles and 7 kopecks from the counter
   // window up to the open preview; returns the preview's window.
   int printFromTheCounter() {
-    counter_ = startThread(Calc_Banknot);
+    counter_ = startThread([](const ThreadParams&) { Calc_Banknot(); });
     int w = driver.waitWindow("Счетчик банкнот");
     driver.set(w, "?LOC:B1000", "3");
     driver.set(w, "?LOC:M_1", "7");
@@ -94,7 +81,7 @@ class Banknotes : public ReportShellTest {
 
 TEST_F(Banknotes, TheCounterShowsEveryLineAndTheTotalAndResets) {
   addSetUp(93);
-  int t = startThread(Calc_Banknot);
+  int t = startThread([](const ThreadParams&) { Calc_Banknot(); });
   int w = driver.waitWindow("Счетчик банкнот");
   EXPECT_EQ(driver.text(w, "?LOC:B1000"), "") << "a count of 0 shows blank";
   EXPECT_EQ(driver.text(w, "?LOC:SUMMA"), "");

@@ -28,7 +28,7 @@ class FocusForms : public SettingsWindowsTest {
 };
 
 TEST_F(FocusForms, FormsMarkTheFocusedControlAndListsDoNot) {
-  EXPECT_TRUE(highlights("Счетчик банкнот", [] { Calc_Banknot({}); }));
+  EXPECT_TRUE(highlights("Счетчик банкнот", [] { Calc_Banknot(); }));
   EXPECT_TRUE(highlights("Просмотр настройки", [] {
     LoadSetUp();
     PendingRequest = 6;

@@ -60,8 +60,9 @@ TEST(LinkVersion, DayBeforeTheTenthHasNoLeadingBlank) {
 using OpenLinkThread = ShellTest;
 
 TEST_F(OpenLinkThread, HandsTheComposedAddressToTheDesktop) {
-  int thread = startThread(OpenLink, kProcedureStack, "mailto:support@tallix.example", "1",
-                           std::to_string(Date::fromYmd(2007, 11, 22).number()));
+  int thread = startThread([](const ThreadParams&) {
+    OpenLink({.address = "mailto:support@tallix.example", .kind = 1, .date = Date::fromYmd(2007, 11, 22)});
+  });
   ASSERT_TRUE(ended(thread));
   ASSERT_EQ(frame.model().urls().size(), 1u);
   EXPECT_EQ(frame.model().urls()[0],
@@ -91,7 +92,7 @@ TEST_F(OpenLinkThread, ALinkNothingOpensIsToldByItsAddress) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
-    int thread = startThread(OpenLink, kProcedureStack, c.address, std::to_string(c.kind), "0");
+    int thread = startThread([&c](const ThreadParams&) { OpenLink({.address = c.address, .kind = c.kind}); });
     int box = driver.waitMessage("Сообщение");
     EXPECT_EQ(driver.messageText(box), c.told);
     driver.answer(box, ui::button::Ok);

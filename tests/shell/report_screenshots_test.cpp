@@ -76,7 +76,7 @@ TEST_F(ReportScreenshots, ReportWindows) {
   ASSERT_TRUE(ended(t));
 
   // The banknote counter with a count, and its report's preview.
-  int counter = startThread(Calc_Banknot);
+  int counter = startThread([](const ThreadParams&) { Calc_Banknot(); });
   int w = driver.waitWindow("Счетчик банкнот");
   driver.set(w, "?LOC:B1000", "3");
   driver.set(w, "?LOC:B100", "12");

@@ -102,7 +102,8 @@ TEST_F(SettingsScreenshots, ReportFont) {
 }
 
 TEST_F(SettingsScreenshots, AboutPages) {
-  int thread = startThread(About, kProcedureStack, std::to_string(Date::fromYmd(2007, 11, 22).number()), "1");
+  int thread = startThread(
+      [](const ThreadParams&) { About({.build = Date::fromYmd(2007, 11, 22), .storageKind = 1}); });
   int win = drawn(driver.waitWindow("О программе ..."));
   for (int tab : {1, 3, 4, 5}) {  // the dealer's page stays hidden
     driver.chooseTab(win, "?SHEET", tab);

@@ -41,7 +41,7 @@ class ShellOnQt : public QtUi {
   }
 
   int openCounter() {
-    thread_ = startThread(Calc_Banknot);
+    thread_ = startThread([](const ThreadParams&) { Calc_Banknot(); });
     int win = driver.waitWindow("Счетчик банкнот");
     EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
     return win;

@@ -35,8 +35,8 @@ TEST(FirstKeysHelper, DISABLED_Run) {
   if (Helper::mode() != "program") GTEST_SKIP();
   fs::current_path(Helper::folder());
   InstallProgramHooks();
-  SetCommandStarter([](const Command& c, const ThreadParams& p) {
-    std::ofstream(fs::path(Helper::folder()) / "started") << c.procedure << ' ' << p.p1;
+  SetCommandStarter([](const Command& c, const CommandCall& call) {
+    std::ofstream(fs::path(Helper::folder()) / "started") << c.procedure << ' ' << call.mode;
     CloseProgram();
   });
   int argc = 1;

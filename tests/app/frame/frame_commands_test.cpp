@@ -13,16 +13,16 @@
 
 namespace {
 
-// The build date's day number, and the packed save/restore parameter: that
-// number in ten characters, then the storage kind.
-const std::string kBuildDay = std::to_string(Date::fromYmd(2007, 11, 22).number());
-const std::string kPacked = kBuildDay + "     1";
+// The frame's state every call carries: the build date and the storage kind.
+const Date kBuild = Date::fromYmd(2007, 11, 22);
+constexpr int kKind = 1;
 
 struct Expected {
   const char* item;  // a menu item's caption or a toolbar button's tip
   bool button;
   const char* procedure;
-  std::string p1 = {}, p2 = {}, p3 = {};
+  int mode = 0;
+  std::string link = {};
   friend std::ostream& operator<<(std::ostream& os, const Expected& e) { return os << e.item; }
 };
 
@@ -36,21 +36,21 @@ const Expected kExpected[] = {
     {"Калькулятор", false, "Run_Calculator"},
     {"Счетчик банкнот", false, "Calc_Banknot"},
     {"Изменить дату", false, "AskCurDate"},
-    {"Платежки в банк", false, "Browse_Plat", "1"},
+    {"Платежки в банк", false, "Browse_Plat"},
     {"Выписки из банка", false, "Browse_Bank"},
     {"Касса", false, "Browse_Kass"},
     {"Долги", false, "Browse_Fall"},
-    {"Приход склада", false, "Browse_Sclad", "2"},
-    {"Расход склада", false, "Browse_Sclad", "1"},
+    {"Приход склада", false, "Browse_Sclad", 2},
+    {"Расход склада", false, "Browse_Sclad", 1},
     {"Оборот товаров и услуг", false, "Browse_Move"},
     {"Расчеты с контрагентами", false, "Browse_Svod"},
     {"Обороты по дням", false, "Browse_ODay"},
     {"Диаграмма за месяц", false, "Diagramm1"},
     {"Диаграмма за год", false, "Diagramm2"},
-    {"Запрос на поиск", false, "Browse_Request", "1"},
+    {"Запрос на поиск", false, "Browse_Request"},
     {"Реестр платежек в банк", false, "Report_PlatAll"},
-    {"Реестр выписок из банка", false, "Report_BankAll", "", ""},
-    {"Реестр документов склада", false, "Report_RSclad", "1"},
+    {"Реестр выписок из банка", false, "Report_BankAll"},
+    {"Реестр документов склада", false, "Report_RSclad", 1},
     {"Реестр счетов", false, "Report_SaleShet"},
     {"Книга продаж по отгрузке", false, "Report_SaleMinus"},
     {"Книга покупок по отгрузке", false, "Report_SalePlus"},
@@ -60,11 +60,11 @@ const Expected kExpected[] = {
     {"Расчеты по оплате", false, "Report_SOplat"},
     {"Оборот по счету", false, "Report_BBook"},
     {"Оборот денег по дням", false, "Report_ObrDS"},
-    {"Контрагенты", false, "Browse_Client", "", ""},
+    {"Контрагенты", false, "Browse_Client"},
     {"Виды контрагентов", false, "Browse_CVid"},
     {"Контрагенты по видам", false, "Tree_Client"},
-    {"Банки и коды (БИК)", false, "Browse_BIK", "1"},
-    {"Бюджетные коды (КБК)", false, "Browse_KBK", "1"},
+    {"Банки и коды (БИК)", false, "Browse_BIK"},
+    {"Бюджетные коды (КБК)", false, "Browse_KBK"},
     {"Ответственные лица", false, "Browse_Liza"},
     {"Виды деятельности", false, "Browse_Project"},
     {"Наборы для печати", false, "TreePrintNabor"},
@@ -77,31 +77,31 @@ const Expected kExpected[] = {
     {"Классификация товаров и услуг", false, "Browse_TClass"},
     {"Виды платежей", false, "Browse_Chem"},
     {"Курсы валют", false, "Browse_Curs"},
-    {"Сохранение данных ...", false, "Ask_Exchange", "1", kPacked},
-    {"Восстановление данных ...", false, "Ask_Exchange", "2", kPacked},
+    {"Сохранение данных ...", false, "Ask_Exchange", 1},
+    {"Восстановление данных ...", false, "Ask_Exchange", 2},
     {"Перерасчет остатков", false, "ReCalcSclad"},
     {"Очистить документы", false, "Erase_Document"},
     {"Импорт справочников из DBF", false, "Ask_DBF"},
     {"Импорт справочников из XLS", false, "Ask_XLS"},
     {"Импорт справочников из ODS", false, "Ask_ODS"},
     {"Дата и время", false, "InfoDate"},
-    {kSiteItem.c_str(), false, "OpenLink", kSiteAddress, "0", kBuildDay},
-    {kMirrorItem.c_str(), false, "OpenLink", kMirrorAddress, "0", kBuildDay},
-    {"Форум пользователей", false, "OpenLink", kForumAddress, "0", kBuildDay},
-    {"Задать вопрос по ICQ", false, "OpenLink", kIcqContactAddress, "0", kBuildDay},
-    {"Задать вопрос по e-mail", false, "OpenLink", kMail, "1", kBuildDay},
-    {"Подписка на новости", false, "OpenLink", kMail, "3", kBuildDay},
-    {"О программе ...", false, "About", kBuildDay, "1"},
-    {"Банковские платежные документы", true, "Browse_Plat", "1"},
+    {kSiteItem.c_str(), false, "OpenLink", 0, kSiteAddress},
+    {kMirrorItem.c_str(), false, "OpenLink", 0, kMirrorAddress},
+    {"Форум пользователей", false, "OpenLink", 0, kForumAddress},
+    {"Задать вопрос по ICQ", false, "OpenLink", 0, kIcqContactAddress},
+    {"Задать вопрос по e-mail", false, "OpenLink", 1, kMail},
+    {"Подписка на новости", false, "OpenLink", 3, kMail},
+    {"О программе ...", false, "About"},
+    {"Банковские платежные документы", true, "Browse_Plat"},
     {"Выписки из банка", true, "Browse_Bank"},
     {"Кассовые ордера", true, "Browse_Kass"},
-    {"Приходные документы на склад", true, "Browse_Sclad", "2"},
-    {"Расходные документы со склада", true, "Browse_Sclad", "1"},
+    {"Приходные документы на склад", true, "Browse_Sclad", 2},
+    {"Расходные документы со склада", true, "Browse_Sclad", 1},
     {"Товары и услуги", true, "Browse_Tovar"},
-    {"Контрагенты", true, "Browse_Client", "", ""},
-    {"Поиск документов", true, "Browse_Request", "1"},
+    {"Контрагенты", true, "Browse_Client"},
+    {"Поиск документов", true, "Browse_Request"},
     {"Курсы условных единиц расчета", true, "Browse_Curs"},
-    {"Справочники кодов банков (БИК)", true, "Browse_BIK", "1"},
+    {"Справочники кодов банков (БИК)", true, "Browse_BIK"},
     {"Диаграмма оборотов за месяц", true, "Diagramm1"},
 };
 
@@ -116,14 +116,16 @@ TEST_F(AllCommands, StartTheirProceduresWithTheirParameters) {
     if (e.button) frameDriver.press(e.item);
     else frameDriver.choose(e.item);
     ASSERT_TRUE(startedCount(++n));
-    EXPECT_EQ(started().back(), (Started{e.procedure, e.p1, e.p2, e.p3}));
+    EXPECT_EQ(
+        started().back(),
+        (Started{e.procedure, {.mode = e.mode, .link = e.link, .storageKind = kKind, .build = kBuild}}));
   }
 }
 
 struct HotKey {
   int key;
   const char* procedure;
-  const char* p1;
+  int mode;
   friend std::ostream& operator<<(std::ostream& os, const HotKey& h) { return os << h.procedure; }
 };
 
@@ -134,22 +136,22 @@ TEST_P(HotKeys, StartTheirItemsProcedure) {
   frameDriver.key(GetParam().key);
   ASSERT_TRUE(startedCount(1));
   EXPECT_EQ(started()[0].procedure, GetParam().procedure);
-  EXPECT_EQ(started()[0].p1, GetParam().p1);
+  EXPECT_EQ(started()[0].call.mode, GetParam().mode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, HotKeys,
-    ::testing::Values(HotKey{key::Alt | key::F2, "Browse_Setup", ""},
-                      HotKey{key::Alt | key::F5, "Run_Calculator", ""},
-                      HotKey{key::Alt | key::F6, "SetupReportFont", ""},
-                      HotKey{key::Alt | key::F7, "Calc_Banknot", ""},
-                      HotKey{key::Alt | key::F8, "AskCurDate", ""}, HotKey{key::F2, "Browse_Plat", "1"},
-                      HotKey{key::F3, "Browse_Bank", ""}, HotKey{key::F4, "Browse_Kass", ""},
-                      HotKey{key::F5, "Browse_Fall", ""}, HotKey{key::F6, "Browse_Sclad", "2"},
-                      HotKey{key::F7, "Browse_Sclad", "1"}),
+    ::testing::Values(HotKey{key::Alt | key::F2, "Browse_Setup", 0},
+                      HotKey{key::Alt | key::F5, "Run_Calculator", 0},
+                      HotKey{key::Alt | key::F6, "SetupReportFont", 0},
+                      HotKey{key::Alt | key::F7, "Calc_Banknot", 0},
+                      HotKey{key::Alt | key::F8, "AskCurDate", 0}, HotKey{key::F2, "Browse_Plat", 0},
+                      HotKey{key::F3, "Browse_Bank", 0}, HotKey{key::F4, "Browse_Kass", 0},
+                      HotKey{key::F5, "Browse_Fall", 0}, HotKey{key::F6, "Browse_Sclad", 2},
+                      HotKey{key::F7, "Browse_Sclad", 1}),
     [](const auto& info) {
-      return std::string(info.param.procedure) + (info.param.p1[0] ? info.param.p1 : "") + "_" +
-             std::to_string(info.index);
+      return std::string(info.param.procedure) + (info.param.mode ? std::to_string(info.param.mode) : "") +
+             "_" + std::to_string(info.index);
     });
 
 // Without the test's recorder the frame offers only what is built: a
@@ -200,15 +202,14 @@ TEST(CommandTable, EveryProcedureNamesTheFileThatDefinesIt) {
   }
 }
 
-TEST(CommandParams, PackedParameterIsTheDayNumberInTenCharactersAndTheKind) {
+// A call carries the frame's state as it is when the command is chosen.
+TEST(CommandCall, TheSaveIsHandedItsModeTheBuildDateAndTheStorageKind) {
   const Command* save = nullptr;
   for (const Command& c : Commands())
     if (std::string(c.procedure) == "Ask_Exchange") save = save ? save : &c;
   ASSERT_NE(save, nullptr);
-  ThreadParams p = CommandParams(*save, 3, Date::fromYmd(2007, 11, 22));
-  EXPECT_EQ(p.p1, "1");
-  EXPECT_EQ(p.p2, "75569     3");
-  EXPECT_EQ(p.p2.size(), 11u);
+  EXPECT_EQ(CommandCallOf(*save, 3, Date::fromYmd(2007, 11, 22)),
+            (CommandCall{.mode = 1, .link = "", .storageKind = 3, .build = Date::fromYmd(2007, 11, 22)}));
 }
 
 }  // namespace

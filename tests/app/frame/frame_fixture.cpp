@@ -37,9 +37,9 @@ FrameTest::~FrameTest() {
 
 void FrameTest::startMain(bool recordStarts) {
   if (recordStarts)
-    SetCommandStarter([this](const Command& c, const ThreadParams& p) {
+    SetCommandStarter([this](const Command& c, const CommandCall& call) {
       std::lock_guard lock(mutex_);
-      started_.push_back({c.procedure, p.p1, p.p2, p.p3});
+      started_.push_back({c.procedure, call});
     });
   mainThread = startThread([](const ThreadParams&) { ProgramMain(); });
   frameDriver.waitFrame();

@@ -13,10 +13,12 @@
 class FrameTest : public ShellTest {
  protected:
   struct Started {
-    std::string procedure, p1, p2, p3;
+    std::string procedure;
+    CommandCall call;
     bool operator==(const Started&) const = default;
     friend std::ostream& operator<<(std::ostream& os, const Started& s) {
-      return os << s.procedure << "(\"" << s.p1 << "\", \"" << s.p2 << "\", \"" << s.p3 << "\")";
+      return os << s.procedure << "(mode " << s.call.mode << ", \"" << s.call.link << "\", kind "
+                << s.call.storageKind << ", build " << s.call.build.number() << ")";
     }
   };
 

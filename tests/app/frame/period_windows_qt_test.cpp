@@ -199,7 +199,7 @@ void goodsItemTurnover(const ThreadParams&) {
   tovar.clear();
   tovar.rec.NAME = "Болты";
   if (tovar.primeRecord(/*keepBuffer=*/true) != Status::Ok || tovar.insert() != Status::Ok) return;
-  Browse_TMove({.p1 = std::to_string(tovar.rec.NUMBER)});
+  Browse_TMove({.goods = tovar.rec.NUMBER});
 }
 
 void askReport(const ThreadParams&) {
@@ -234,21 +234,22 @@ INSTANTIATE_TEST_SUITE_P(
             PeriodWindow{"ActivityKindForm", changeActivityKind, "Изменить вид деятельности ?", "?VID:DATE_S",
                          "?VID:DATE_E", true},
             PeriodWindow{"Rates", [](const ThreadParams&) { Browse_Curs(); }, "Курсы валюты расчетов"},
-            PeriodWindow{"Issues", [](const ThreadParams&) { Browse_Sclad({.p1 = "1"}); }, "Расход склада"},
-            PeriodWindow{"Receipts", [](const ThreadParams&) { Browse_Sclad({.p1 = "2"}); }, "Приход склада"},
+            PeriodWindow{"Issues", [](const ThreadParams&) { Browse_Sclad(1); }, "Расход склада"},
+            PeriodWindow{"Receipts", [](const ThreadParams&) { Browse_Sclad(2); }, "Приход склада"},
             PeriodWindow{"BankStatements", [](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка"},
             PeriodWindow{"CashOrders", [](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера",
                          "?LOC:DATE_S", "?LOC:DATE_E"},
             PeriodWindow{"Debts", [](const ThreadParams&) { Browse_Fall(); }, "Долги"},
-            PeriodWindow{"PaymentOrders", Browse_Plat, "Платежные документы в банк"},
+            PeriodWindow{"PaymentOrders", [](const ThreadParams&) { Browse_Plat(0); },
+                         "Платежные документы в банк"},
             PeriodWindow{"TurnoverByDay", [](const ThreadParams&) { Browse_ODay(); }, "Обороты по дням"},
             PeriodWindow{"Settlements", [](const ThreadParams&) { Browse_Svod(); }, "Расчеты с контрагентами"},
             PeriodWindow{"GoodsTurnover", [](const ThreadParams&) { Browse_Move(); },
                          "Оборот товаров и услуг за период", "?LOC:DATE_S", "?LOC:DATE_E"},
             PeriodWindow{"GoodsItemTurnover", goodsItemTurnover, "Оборот товара -> Болты", "?LOC:DATE_S",
                          "?LOC:DATE_E"},
-            PeriodWindow{"DocumentSearch", Browse_Request, "Запрос на поиск документов", "?LOC:DATE_S",
-                         "?LOC:DATE_E"},
+            PeriodWindow{"DocumentSearch", [](const ThreadParams&) { Browse_Request(0); },
+                         "Запрос на поиск документов", "?LOC:DATE_S", "?LOC:DATE_E"},
             PeriodWindow{"EraseDocuments", [](const ThreadParams&) { Erase_Document(); },
                          "Выполнить удаление документов ?", "?LOC:DATE_S", "?LOC:DATE_E"}),
         ::testing::Values(Typed{"Typed"}, Typed{"EndPastTheMonth", "01.02.2007", "32.03.2007", Typed::End},
