@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "bench/bench_world.h"
+#include "bench/child_process.h"
 #include "bench/busy_shop.h"
 #include "bench/elapsed.h"
 #include "core/load_setup.h"
@@ -116,27 +117,9 @@ double load() {
 
 // Runs `work` in a process of its own and answers what it wrote back.
 Figures inChild(const std::function<Figures()>& work) {
-  int pipes[2];
-  if (pipe(pipes) != 0) std::abort();
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) std::abort();
-  if (pid == 0) {
-    close(pipes[0]);
-    const Figures f = work();
-    if (write(pipes[1], &f, sizeof f) != ssize_t(sizeof f)) std::_Exit(3);
-    std::fflush(nullptr);
-    std::_Exit(0);  // runtime threads' connections are not torn down at exit
-  }
-  close(pipes[1]);
-  Figures f;
-  const ssize_t n = read(pipes[0], &f, sizeof f);
-  close(pipes[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (n != ssize_t(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    fail("a run's process failed");
-  return f;
+  std::string failure;
+  if (std::optional<Figures> f = runInChild(work, failure)) return *f;
+  fail("a run's process failed: " + failure);
 }
 
 ui::HeadlessBackend& backend() {

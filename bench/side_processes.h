@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "bench/busy_shop.h"
 #include "bench/elapsed.h"
 #include "bench/must.h"
@@ -69,32 +70,12 @@ struct Figures : Extra {
 template <class T>
 T inChild(const std::function<T()>& work) {
   if (gHere) return work();
-  int pipes[2];
-  if (pipe(pipes) != 0) std::abort();
-  std::fflush(nullptr);  // nothing buffered is written twice
-  const pid_t pid = fork();
-  if (pid < 0) std::abort();
-  if (pid == 0) {
-    close(pipes[0]);
-    const T f = work();
-    if (write(pipes[1], &f, sizeof f) != ssize_t(sizeof f)) std::_Exit(3);
-    std::fflush(nullptr);
-    std::_Exit(0);  // runtime threads' connections are not torn down at exit
-  }
-  close(pipes[1]);
-  T f;
-  const ssize_t n = read(pipes[0], &f, sizeof f);
-  close(pipes[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (n != ssize_t(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "a benchmark process failed: %s %d\n", WIFSIGNALED(status) ? "signal" : "exit",
-                 WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
-    std::error_code ignored;
-    fs::remove_all(gBase, ignored);
-    std::exit(1);
-  }
-  return f;
+  std::string failure;
+  if (std::optional<T> f = runInChild(work, failure)) return *f;
+  std::fprintf(stderr, "a benchmark process failed: %s\n", failure.c_str());
+  std::error_code ignored;
+  fs::remove_all(gBase, ignored);
+  std::exit(1);
 }
 
 // A side's process in the world of `folder`: the folder current, the
