@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <QAction>
 #include <QKeyEvent>
@@ -260,3 +261,46 @@ TEST_F(QtTypedText, AnEntryReportingEveryKeyKeepsTheBlanksTyped) {
 }
 
 }  // namespace
+
+// Keys typed into a field while the program still answers the field just
+// left are the user's: its answer (a period's end following a start typed
+// past it) does not take them, and leaving the field judges them.
+TEST_F(QtTypedText, AnAnswerToTheFieldLeftKeepsWhatIsTypedInTheNext) {
+  std::string start = "1", end = "2", taken;
+  std::atomic<bool> typedInEnd = false, answered = false;
+  int t = startThread([&](const ThreadParams&) {
+    WindowController w("Период", {.dialog = true});
+    auto& from = w.entry(&start, "s10", {.name = "?START"});
+    w.entry(&end, "s10", {.name = "?END"});
+    auto& ok = w.button("Да", {.name = "?OK", .isDefault = true});
+    w.onAccepted(from, [&] {
+      // The answer comes while the user already types in the next field.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!typedInEnd && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      end = start;
+      answered = true;
+    });
+    w.onAccepted(ok, [&] {
+      taken = start + "-" + end;
+      w.close();
+    });
+    w.run();
+  });
+  int win = driver.waitWindow("Период");
+  driver.typeWithoutLeaving(win, "?START", "5");
+  driver.typeWithoutLeaving(win, "?END", "9");
+  typedInEnd = true;
+  ASSERT_TRUE(driver.waitUntil([&] { return answered.load(); }));
+  driver.waitText(win, "?END", "5");  // the program's answer has reached the screen
+  const auto shown = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+  driver.waitUntil([&] { return std::chrono::steady_clock::now() >= shown; });
+  QLineEdit* typed = nullptr;
+  for (QLineEdit* e : backend->widget(win)->findChildren<QLineEdit*>())
+    if (e->hasFocus()) typed = e;
+  ASSERT_NE(typed, nullptr);
+  EXPECT_EQ(typed->text(), "9") << "the keys typed were overwritten";
+  QTest::keyClick(typed, Qt::Key_Return);
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(taken, "5-9");
+}
