@@ -215,12 +215,13 @@ class SearchHandlers {
         reload_(reload),
         storageKind_(storageKind) {}
 
-  // A start after the end is pulled back to it, an end before the start up.
+  // The date just typed or picked stands and the other follows it, so that
+  // a period typed past the one shown is searched as typed.
   void startChanged() {
-    if (q_.start > q_.end) q_.start = q_.end;
+    if (q_.start > q_.end) q_.end = q_.start;
   }
   void endChanged() {
-    if (q_.end < q_.start) q_.end = q_.start;
+    if (q_.end < q_.start) q_.start = q_.end;
   }
   void pickStart(ui::Control& from) {
     if (Calendar(q_.start)) startChanged();
