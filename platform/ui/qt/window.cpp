@@ -1560,7 +1560,11 @@ void QtWindow::showValue(const ControlSpec& c) {
       // belongs to what comes next: the entry keeps it.
       if (edit->text() != shown &&
           !(c.valueKind == ValueKind::Text && withoutEndBlanks(edit->text()) == shown)) {
+        // A field Tab brought the user to comes with its text selected, for
+        // what is typed to replace it: a value put in meanwhile stays so.
+        const bool whole = edit->hasSelectedText() && edit->selectedText() == edit->text();
         edit->setText(shown);
+        if (whole) edit->selectAll();
         // A value only shown reads from its start, as a label's does; a
         // long one put in whole showed its end alone.
         if (edit->isReadOnly()) edit->setCursorPosition(0);

@@ -262,21 +262,28 @@ TEST_F(QtTypedText, AnEntryReportingEveryKeyKeepsTheBlanksTyped) {
 
 }  // namespace
 
-// Keys typed into a field while the program still answers the field just
-// left are the user's: its answer (a period's end following a start typed
-// past it) does not take them, and leaving the field judges them.
-TEST_F(QtTypedText, AnAnswerToTheFieldLeftKeepsWhatIsTypedInTheNext) {
+// The answer to a field just left (a period's end following a start typed
+// past it) may come before or after the user types in the next field:
+// either way what is typed is the field's text, and leaving it judges it.
+struct AnswerTiming {
+  const char* name;
+  bool typedFirst;  // the keys typed before the answer comes
+  friend std::ostream& operator<<(std::ostream& os, const AnswerTiming& t) { return os << t.name; }
+};
+
+class QtTypedTextAnswer : public QtTypedText, public ::testing::WithParamInterface<AnswerTiming> {};
+
+TEST_P(QtTypedTextAnswer, WhatIsTypedInTheNextFieldStands) {
   std::string start = "1", end = "2", taken;
-  std::atomic<bool> typedInEnd = false, answered = false;
+  std::atomic<bool> go = false, answered = false;
   int t = startThread([&](const ThreadParams&) {
     WindowController w("Период", {.dialog = true});
     auto& from = w.entry(&start, "s10", {.name = "?START"});
     w.entry(&end, "s10", {.name = "?END"});
     auto& ok = w.button("Да", {.name = "?OK", .isDefault = true});
     w.onAccepted(from, [&] {
-      // The answer comes while the user already types in the next field.
       const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (!typedInEnd && std::chrono::steady_clock::now() < giveUp)
+      while (!go && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       end = start;
       answered = true;
@@ -289,18 +296,29 @@ TEST_F(QtTypedText, AnAnswerToTheFieldLeftKeepsWhatIsTypedInTheNext) {
   });
   int win = driver.waitWindow("Период");
   driver.typeWithoutLeaving(win, "?START", "5");
-  driver.typeWithoutLeaving(win, "?END", "9");
-  typedInEnd = true;
-  ASSERT_TRUE(driver.waitUntil([&] { return answered.load(); }));
-  driver.waitText(win, "?END", "5");  // the program's answer has reached the screen
-  const auto shown = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-  driver.waitUntil([&] { return std::chrono::steady_clock::now() >= shown; });
-  QLineEdit* typed = nullptr;
+  driver.typeWithoutLeaving(win, "?END", "");  // as Tab brings it: the text selected
+  QLineEdit* next = nullptr;
   for (QLineEdit* e : backend->widget(win)->findChildren<QLineEdit*>())
-    if (e->hasFocus()) typed = e;
-  ASSERT_NE(typed, nullptr);
-  EXPECT_EQ(typed->text(), "9") << "the keys typed were overwritten";
-  QTest::keyClick(typed, Qt::Key_Return);
+    if (e->hasFocus()) next = e;
+  ASSERT_NE(next, nullptr);
+  auto answer = [&] {
+    go = true;
+    ASSERT_TRUE(driver.waitUntil([&] { return answered.load(); }));
+    driver.waitText(win, "?END", "5");  // the program's answer has reached the screen
+    const auto shown = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    driver.waitUntil([&] { return std::chrono::steady_clock::now() >= shown; });
+  };
+  if (!GetParam().typedFirst) answer();
+  QKeyEvent nine(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9");
+  QApplication::sendEvent(next, &nine);
+  if (GetParam().typedFirst) answer();
+  EXPECT_EQ(next->text(), "9");
+  QTest::keyClick(next, Qt::Key_Return);
   ASSERT_TRUE(ended(t));
   EXPECT_EQ(taken, "5-9");
 }
+
+INSTANTIATE_TEST_SUITE_P(Timings, QtTypedTextAnswer,
+                         ::testing::Values(AnswerTiming{"AnswerAfterTheKeys", true},
+                                           AnswerTiming{"AnswerBeforeTheKeys", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
