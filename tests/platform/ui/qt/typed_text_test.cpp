@@ -295,6 +295,12 @@ TEST_P(QtTypedTextAnswer, WhatIsTypedInTheNextFieldStands) {
     w.run();
   });
   int win = driver.waitWindow("Период");
+  // Keys reach an active window: its first field has the focus.
+  ASSERT_TRUE(driver.waitUntil([&] {
+    for (QLineEdit* e : backend->widget(win)->findChildren<QLineEdit*>())
+      if (e->hasFocus()) return true;
+    return false;
+  }));
   driver.typeWithoutLeaving(win, "?START", "5");
   driver.typeWithoutLeaving(win, "?END", "");  // as Tab brings it: the text selected
   QLineEdit* next = nullptr;
