@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   // without its closing flag: unsaved forms still ask.
   options.onSessionEnd = EndSession;
   int code = ui::runApplication(
-      argc, argv, [arguments](const ThreadParams&) { ProgramMain(arguments); }, options);
+      argc, argv, [arguments] { ProgramMain(arguments); }, options);
   // The connections that ended threads left open are closed: the last one to
   // close folds the log into the data file, so that work.db alone holds every
   // commit (a copy of the file is whole, the next start reads no log).

@@ -339,7 +339,7 @@ TEST_F(DocumentSearchTest, RowsHoldTheDocumentsValuesInTheOrderWritten) {
 class SearchWindowTest : public DocumentSearchTest {
  protected:
   int openWindow() {
-    thread_ = startThread([](const ThreadParams&) { Browse_Request(1); });
+    thread_ = startThread([] { Browse_Request(1); });
     int w = driver.waitWindow("Запрос на поиск документов");
     driver.set(w, "?LOC:DATE_S", "01.03.2007");
     driver.set(w, "?LOC:DATE_E", "31.03.2007");

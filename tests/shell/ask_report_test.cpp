@@ -28,7 +28,7 @@ class AskReport : public ReportShellTest {
  protected:
   // Calls Ask_Report on a thread of its own, as a report does.
   int call(Answer& a, const std::string& title, Byte mode, Byte silent = 0) {
-    return startThread([&a, title, mode, silent](const ThreadParams&) {
+    return startThread([&a, title, mode, silent] {
       ReportParameters p = Ask_Report({.title = title,
                                        .askPeriod = mode == 1,
                                        .offerEmail = a.email != kNoEmail,

@@ -97,8 +97,8 @@ int runApplication(int& argc, char** argv, Procedure program, ApplicationOptions
   if (options.onSessionEnd) watchSessionEnd(options.onSessionEnd);
 
   QObject* calls = newGuiReceiver(&app);
-  startThread([calls, program = std::move(program)](const ThreadParams& p) {
-    program(p);
+  startThread([calls, program = std::move(program)] {
+    program();
     postToGui(calls, [] { QCoreApplication::quit(); });
   });
   // The first thread starts meanwhile; the GUI builds no window before the

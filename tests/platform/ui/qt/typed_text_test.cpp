@@ -82,7 +82,7 @@ class QtTypedTextActs : public QtTypedText, public ::testing::WithParamInterface
 
   // The frame with the Insert button it hands to the active child.
   void startFrame() {
-    frameThread = startThread([](const ThreadParams&) {
+    frameThread = startThread([] {
       FrameWindow f("Рамка", {.procedure = "QtTypedTextFrame"});
       f.tool({.id = toolbar::Insert, .tip = "Добавить", .icon = "insert", .forwarded = true});
       f.onCommand(toolbar::Insert, [](const Event& e) {
@@ -100,7 +100,7 @@ class QtTypedTextActs : public QtTypedText, public ::testing::WithParamInterface
   // A child window of the frame with an entry holding "было", whose every
   // action tells what the program saw in the entry then.
   int startWindow() {
-    thread_ = startThread([this](const ThreadParams&) {
+    thread_ = startThread([this] {
       std::string text = "было";
       WindowController w("Ввод", {.procedure = "QtTypedText"});
       w.setToolbar({toolbar::Insert});
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 // user types replaces the text instead of joining it.
 TEST_F(QtTypedText, TypingIntoTheFocusedEntryReplacesItsText) {
   std::string number = "1";
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     WindowController w("Номер", {.dialog = true});
     auto& entry = w.entry(&number, "s10", {.name = "?NUMBER"});
     auto& again = w.button("Снова", {.name = "?AGAIN"});
@@ -232,7 +232,7 @@ TEST_F(QtTypedText, AnEntryReportingEveryKeyKeepsTheBlanksTyped) {
   Text<120> formula;
   std::atomic<int> seen = 0;
   std::string stored;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     WindowController w("Формула", {.dialog = true});
     auto& entry = w.entry(&formula, "s120", {.name = "?FORMULA", .immediate = true});
     w.onAccepted(entry, [&] {
