@@ -276,7 +276,7 @@ class QtTypedTextAnswer : public QtTypedText, public ::testing::WithParamInterfa
 TEST_P(QtTypedTextAnswer, WhatIsTypedInTheNextFieldStands) {
   std::string start = "1", end = "2", taken;
   std::atomic<bool> go = false, answered = false;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     WindowController w("Период", {.dialog = true});
     auto& from = w.entry(&start, "s10", {.name = "?START"});
     w.entry(&end, "s10", {.name = "?END"});
