@@ -1549,8 +1549,8 @@ void QtWindow::showValue(const ControlSpec& c) {
     case ControlKind::Text: static_cast<QLabel*>(w)->setText(q(displayText(c, c.value))); break;
     case ControlKind::Entry: {
       auto* edit = static_cast<QLineEdit*>(w);
-      QString shown = q(displayText(c, c.value));
       if (typingUnseen(edit)) break;
+      QString shown = q(displayText(c, c.value));
       // The program's value replaces a text the field refused.
       if (w->property(kRefusedText).isValid()) {
         markRefused(w, c, false);
