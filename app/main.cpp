@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
     report::fillFontDatabase();
     pictures.join();
   };
+  // Qt's image plugins, which no picture of the frame's first drawing needs
+  // (every icon is read as the PNG it is), are loaded once it is on screen.
+  options.afterFrameShown = [] { ui::loadImagePlugins(kProductIcon); };
   options.onStart = InstallLook;
   options.onFrame = AttachFrameLook;
   // The end of the session is the frame's close-down, as the tray's "Выход"
