@@ -1,7 +1,6 @@
 #include "printing/stock_form.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
@@ -26,14 +25,6 @@ std::vector<TableAccessBase*> formTables() {
 }
 
 }  // namespace
-
-Byte CopiesParameter(std::string_view text) {
-  const std::string_view digits = stripBlanks(text);
-  unsigned copies = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), copies);
-  if (error != std::errc() || end != digits.data() + digits.size() || copies > 255) return 0;
-  return Byte(copies);
-}
 
 void TellNothingToPrint(std::string_view form, std::string_view why) {
   ui::message(" Форма «" + std::string(form) + "» не печатается:|" + std::string(why) + " !", "Сообщение",

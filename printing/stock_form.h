@@ -47,11 +47,6 @@ struct StockFormOptions {
 // found; else (number 0 included) the buffer is cleared.
 bool FetchParty(Table<ClientsRecord>& party, Long number);
 
-// The copies a caller gives as text: a whole number from 1 to 255 prints
-// that many at once; anything else (empty, not a number, negative, larger)
-// is 0, which asks, rather than a count wrapped into a byte.
-Byte CopiesParameter(std::string_view text);
-
 // Tells the user that `form` prints nothing and why ("документ склада не
 // найден"), as a notice naming both.
 void TellNothingToPrint(std::string_view form, std::string_view why);

@@ -28,13 +28,6 @@
 
 namespace {
 
-TEST(CopiesParameter, OnlyAWholeNumberUpTo255PrintsAtOnce) {
-  const std::pair<const char*, Byte> cases[] = {{"", 0},      {"0", 0},   {"3", 3},          {" 2 ", 2},
-                                                {"255", 255}, {"-1", 0},  {"256", 0},        {"abc", 0},
-                                                {"2x", 0},    {"1.5", 0}, {"99999999999", 0}};
-  for (const auto& [text, copies] : cases) EXPECT_EQ(int(CopiesParameter(text)), int(copies)) << text;
-}
-
 // A form as a caller starts it: the procedure and its variant.
 struct Started {
   const char* name;  // the form's name in the dialog
@@ -137,16 +130,11 @@ TEST_F(PrintedFormRuns, InAPrintSetAFormWithNothingToPrintIsLeftOutAndTheRunGoes
   EXPECT_EQ(printed[1].procedure, "Report_Shet");
 }
 
-TEST_F(PrintedFormRuns, CopiesThatAreNoCountAskInsteadOfPrinting) {
+TEST_F(PrintedFormRuns, NoCountOfCopiesAsksInsteadOfPrinting) {
   const StressDocuments docs = addStressDocuments();
-  for (const char* copies : {"-1", "abc", "300"}) {
-    SCOPED_TRACE(copies);
-    const int form =
-        StartPrintedForm(Report_TNakl, {.number = docs.oneLine, .copies = CopiesParameter(copies)});
-    // Asked as for copies "0": cancelled, nothing is printed.
-    driver.press(driver.waitWindow("Создать отчет ?"), "?CANCEL");
-    EXPECT_TRUE(ended(form));
-  }
+  const int form = StartPrintedForm(Report_TNakl, {.number = docs.oneLine, .copies = 0});
+  driver.press(driver.waitWindow("Создать отчет ?"), "?CANCEL");
+  EXPECT_TRUE(ended(form));
   EXPECT_TRUE(runs().empty());
 }
 
