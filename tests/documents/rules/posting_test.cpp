@@ -419,9 +419,11 @@ TEST_F(Posting, AWalkWhoseReadFailsMovesNothing) {
     EXPECT_EQ(movedAfter, moved);
     EXPECT_EQ(all(Kass()).size(), orders);
     const std::vector<std::string> titles = messages(), shown = texts();
-    ASSERT_GT(titles.size(), told);
-    EXPECT_EQ(titles[told], "Ошибка чтения записи");
-    EXPECT_NE(shown[told].find(c.failing->title), std::string::npos) << shown[told];
+    EXPECT_GT(titles.size(), told);
+    if (titles.size() > told) {
+      EXPECT_EQ(titles[told], "Ошибка чтения записи");
+      EXPECT_NE(shown[told].find(c.failing->title), std::string::npos) << shown[told];
+    }
   }
 }
 

@@ -294,9 +294,11 @@ TEST_F(Robustness, ALineThatCannotBeReadLeavesNoFile) {
     failWalkReadForTests(nullptr, 0, 0);
     EXPECT_EQ(e.kind, SaveFileError::Kind::Unread);
     EXPECT_FALSE(fs::exists(file));
-    ASSERT_EQ(messages().size(), told + 1);
-    EXPECT_EQ(messages()[told], "Ошибка чтения записи");
-    EXPECT_NE(texts()[told].find(SpisokTable.title), std::string::npos) << texts()[told];
+    EXPECT_EQ(messages().size(), told + 1);
+    if (messages().size() > told) {
+      EXPECT_EQ(messages()[told], "Ошибка чтения записи");
+      EXPECT_NE(texts()[told].find(SpisokTable.title), std::string::npos) << texts()[told];
+    }
   }
   // Read whole, the same document is written.
   EXPECT_FALSE(WriteShetFileAt(file, {}));
