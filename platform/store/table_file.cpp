@@ -1,16 +1,19 @@
 #include "platform/store/table_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "platform/store/file_schema.h"
 #include "platform/store/group_sums.h"
+#include "platform/store/read_fault.h"
 #include "platform/store/sql_result.h"
 #include "platform/store/store_messages.h"
 
@@ -30,7 +33,20 @@ constexpr int kNotServed = std::numeric_limits<int>::min();
 const std::vector<KeyPart> kNoParts;
 const std::string kNoCondition;
 
+// failWalkReadForTests: the table whose walk read is to fail (looked at by
+// every read, so an atomic), the reads left before it and its result code.
+std::atomic<const TableDesc*> failingTable{nullptr};
+std::mutex failingMutex;
+int failingAfter = 0, failingCode = 0;
+
 }  // namespace
+
+void failWalkReadForTests(const TableDesc* table, int after, int code) {
+  std::lock_guard lock(failingMutex);
+  failingAfter = after;
+  failingCode = code;
+  failingTable.store(table);
+}
 
 TableFile::TableFile(const TableDesc& desc, void* record) : desc_(desc), record_(record) {}
 
@@ -548,6 +564,16 @@ Status TableFile::previous() { return read(-1); }
 
 Status TableFile::read(int direction) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (failingTable.load(std::memory_order_relaxed) == &desc_) {
+    std::unique_lock lock(failingMutex);
+    if (failingTable.load() == &desc_ && failingAfter-- == 0) {
+      failingTable.store(nullptr);
+      const int code = failingCode;
+      lock.unlock();
+      dropBatch();
+      return failSqlite(code);
+    }
+  }
   if (batchNext_ < batchCount_ && batchDirection_ == direction && db_->unchangedSince(stamp_, writes_) &&
       watchedUnchanged()) {
     take(batchNext_++);
