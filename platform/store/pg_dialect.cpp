@@ -107,14 +107,13 @@ class Translation {
           break;
         case Kind::Word: word(); break;
         case Kind::Number:
-          // WHERE 1, ON 1: a condition that holds, where the server wants a boolean.
-          if (t.text == "1" && (is(previous(), "WHERE") || is(previous(), "ON")) && endsCondition(next(i_)))
+          // ON 1: a condition that holds, where the server wants a boolean.
+          if (t.text == "1" && is(previous(), "ON") && endsCondition(next(i_)))
             out_.sql += "true";
           else out_.sql += t.text;
           break;
         case Kind::Punct:
           if (t.text == ";") flushSuffix();
-          if (t.text == "+" && unaryPlus()) break;
           out_.sql += t.text;
           if (t.text == "(") {
             const size_t inside = next(i_);
@@ -179,20 +178,6 @@ class Translation {
     out_.sql += "$" + std::to_string(n);
   }
 
-  // A plus before a column with no operand before it: SQLite's hint only.
-  bool unaryPlus() const {
-    const size_t after = next(i_);
-    if (after >= t_.size() || (t_[after].kind != Kind::Word && t_[after].kind != Kind::Quoted)) return false;
-    const Token& before = previous();
-    if (before.text.empty()) return true;
-    if (before.kind == Kind::Punct) return before.text != ")";
-    if (before.kind != Kind::Word) return false;
-    for (std::string_view w :
-         {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "THEN", "ELSE", "SELECT", "BY", "HAVING"})
-      if (is(before, w)) return true;
-    return false;
-  }
-
   void skipTo(size_t j) { i_ = j; }
 
   void word() {
@@ -217,9 +202,6 @@ class Translation {
     } else if (is(t, "WITHOUT") && wordAt(next(i_), "ROWID")) {
       skipTo(next(i_));
       trimSpace();
-    } else if (is(t, "NOT") && wordAt(next(i_), "INDEXED")) {
-      skipTo(next(i_));
-      trimSpace();
     } else if (is(t, "BEGIN")) {
       out_.sql += t.text;
       const size_t a = next(i_);
@@ -227,21 +209,12 @@ class Translation {
     } else if ((is(t, "MAX") || is(t, "MIN")) && scalarMinMax()) {
       minMaxAt_ = out_.sql.size();
       out_.sql += is(t, "MAX") ? "GREATEST" : "LEAST";
-    } else if (is(t, "REINDEX")) {
-      // SQLite's REINDEX names the table alone.
-      out_.sql += t.text;
-      const size_t a = next(i_);
-      if (a < t_.size() && !wordAt(a, "TABLE") && !wordAt(a, "INDEX") && !wordAt(a, "SCHEMA") &&
-          !wordAt(a, "DATABASE") && !wordAt(a, "SYSTEM"))
-        out_.sql += " TABLE";
     } else if (is(t, "IN") && valueList()) {
       // The values come as one array (ValueList, table_sql.h).
       out_.sql += "= ANY(";
       param(t_[i_].text);
       out_.sql += ")";
       skipTo(next(next(i_)));
-    } else if (is(t, "VALUES") && rowsAsArrays()) {
-      // Left before the parenthesis that closes the rows: the main loop closes it.
     } else if (is(t, "INSERT")) {
       insert();
     } else if (is(t, "UPDATE")) {
@@ -266,65 +239,6 @@ class Translation {
     const size_t close = next(j), close2 = next(close);
     if (close2 >= t_.size() || t_[close].text != ")" || t_[close2].text != ")") return false;
     i_ = j;
-    return true;
-  }
-
-  // FROM (VALUES (CAST(? AS t), …), …): rows of parameters alone, the same
-  // casts in every row and no parameter elsewhere in the statement, sent as
-  // one array a column. Leaves i_ before the parenthesis that closes the rows.
-  bool rowsAsArrays() {
-    const Token& open = previous();
-    if (open.text != "(" || last_ == 0) return false;
-    size_t before = last_ - 1;
-    while (before > 0 && t_[before].kind == Kind::Space) --before;
-    if (!is(t_[before], "FROM")) return false;
-    std::vector<SqlArrayElement> types;
-    int rows = 0;
-    size_t j = next(i_);
-    for (;; j = next(j)) {
-      if (j >= t_.size() || t_[j].text != "(") return false;
-      std::vector<SqlArrayElement> row;
-      for (j = next(j);; j = next(j)) {
-        // CAST ( ? AS type )
-        const size_t open = next(j), param = next(open), as = next(param), type = next(as),
-                     close = next(type);
-        if (!wordAt(j, "CAST") || close >= t_.size() || t_[open].text != "(" || t_[param].text != "?" ||
-            !wordAt(as, "AS") || t_[close].text != ")")
-          return false;
-        if (wordAt(type, "INTEGER")) row.push_back(SqlArrayElement::Int8);
-        else if (wordAt(type, "REAL")) row.push_back(SqlArrayElement::Float8);
-        else if (wordAt(type, "TEXT") || wordAt(type, "BLOB")) row.push_back(SqlArrayElement::Bytea);
-        else return false;
-        j = next(close);
-        if (j >= t_.size()) return false;
-        if (t_[j].text == ")") break;
-        if (t_[j].text != ",") return false;
-      }
-      if (rows++ == 0) types = row;
-      else if (row != types) return false;
-      j = next(j);
-      if (j >= t_.size()) return false;
-      if (t_[j].text == ")") break;
-      if (t_[j].text != ",") return false;
-    }
-    const auto params =
-        std::count_if(t_.begin(), t_.end(), [](const Token& x) { return x.kind == Kind::Param; });
-    if (size_t(params) != size_t(rows) * types.size()) return false;
-    out_.sql += "SELECT * FROM unnest(";
-    std::string names;
-    for (size_t c = 0; c < types.size(); ++c) {
-      static constexpr const char* kArrayOf[] = {"bigint[]", "double precision[]", "bytea[]"};
-      out_.sql += (c ? ",$" : "$") + std::to_string(c + 1) + "::" + kArrayOf[int(types[c])];
-      names += (c ? ",column" : "column") + std::to_string(c + 1);
-    }
-    out_.sql += ") AS _rows(" + names + ")";
-    out_.parameters = int(types.size());
-    out_.arrayRows = rows;
-    out_.arrayElements = std::move(types);
-    // The closing parenthesis is the main loop's, which knows its depth.
-    size_t lastRow = j - 1;
-    while (t_[lastRow].kind == Kind::Space) --lastRow;
-    skipTo(lastRow);
     return true;
   }
 

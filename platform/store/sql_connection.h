@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class SqlEngine {
   File,    // SQLite, the file in the data folder
@@ -29,6 +30,15 @@ enum class SqlEngine {
 // What a statement does, as its first word says.
 enum class SqlVerb { Read, Insert, Update, Delete, Schema, Other };
 
+// The kinds of value a column holds.
+enum class SqlType {
+  Integer,
+  Real,
+  Text,         // bytes compared as they are
+  OrderedText,  // a field's text, in the program's Russian order
+  Blob,
+};
+
 // What a statement does and to which table, as the code that builds it
 // knows: a server's connection (pg_connection.h) takes it from here rather
 // than reading it back from the text.
@@ -36,6 +46,10 @@ struct SqlShape {
   SqlVerb verb = SqlVerb::Read;
   std::string table;              // the table an INSERT adds to or an UPDATE changes, as written
   bool setsUniqueColumn = false;  // an UPDATE that sets a column of a unique key, and so may fail for it
+  // Rows of parameters joined as a table (SqlDialect::parameterRows): how
+  // many, and their columns' kinds.
+  int parameterRows = 0;
+  std::vector<SqlType> rowColumns;
 };
 
 class SqlStatement {

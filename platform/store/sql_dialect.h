@@ -16,15 +16,6 @@
 
 #include "platform/store/sql_connection.h"
 
-// The kinds of value a column holds.
-enum class SqlType {
-  Integer,
-  Real,
-  Text,         // bytes compared as they are
-  OrderedText,  // a field's text, in the program's Russian order
-  Blob,
-};
-
 class SqlDialect {
  public:
   virtual ~SqlDialect() = default;
@@ -43,9 +34,22 @@ class SqlDialect {
   // The larger and the smaller of two values: NULL when either is NULL.
   virtual std::string greatest(const std::string& a, const std::string& b) const = 0;
   virtual std::string least(const std::string& a, const std::string& b) const = 0;
+  // What follows a table's name in FROM for its rows to be read in a pass
+  // over the table, no index sought (the file's planner would take one).
+  virtual std::string wholeTable() const = 0;
+  // A column in a term the planner should not seek an index by, only test
+  // (the file's planner would seek by it and sort what it found).
+  virtual std::string tested(const std::string& column) const = 0;
   // The condition that `column` is one of the values bound, as a ValueList
   // (table_sql.h), to the statement's next parameter.
   virtual std::string amongValues(const std::string& column) const = 0;
+  // Rows of parameters joined as a table, aliased by the caller, its
+  // columns column1, column2, … of the kinds `columns` (Text or Blob for a
+  // text), `rows` rows. Prepared with SqlShape::parameterRows and
+  // rowColumns set to the same: a server binds them as one array a column.
+  virtual std::string parameterRows(const std::vector<SqlType>& columns, int rows) const = 0;
+  // The statement that builds a table's indexes anew from its rows.
+  virtual std::string reindex(const std::string& table) const = 0;
   // An INSERT of one row, a parameter a column, that first deletes the rows
   // holding any of the table's unique keys (`keys`, each its columns) the
   // new row holds, as SQLite's INSERT OR REPLACE does. Prepared with

@@ -152,6 +152,38 @@ TEST_F(EngineDialectTest, ItsFormsGiveTheSameAnswerOnEitherEngine) {
   const std::string list = ids.finish();
   ValueList::bind(conn.engine(), st.get(), 1, list);
   EXPECT_EQ(rowsOf(*st), "NULL,NULL,2;NULL,NULL,2;5,3,2") << conn.message();
+
+  // A pass over the table, a term only tested.
+  ASSERT_EQ(conn.exec("CREATE INDEX t_a ON t(a)"), SQLITE_OK) << conn.message();
+  const std::string pass = "SELECT count(*), sum(b) FROM t" + d.wholeTable() + " WHERE " + d.tested("a") +
+                           ">=? AND " + d.tested("a") + "<=?";
+  auto sum = conn.prepare(pass, rc);
+  ASSERT_TRUE(sum) << pass << ": " << conn.message();
+  sum->bindInt64(1, 5);
+  sum->bindInt64(2, 6);
+  EXPECT_EQ(rowsOf(*sum), "2,3") << conn.message();
+
+  // Rows of parameters joined as a table, a row past the last naming no row.
+  const std::vector<SqlType> columns = {SqlType::Integer, SqlType::Integer, SqlType::Real};
+  const std::string join = "UPDATE t SET b=v.column2+CAST(v.column3 AS " + d.type(SqlType::Integer) + ") FROM " +
+                           d.parameterRows(columns, 3) + " AS v WHERE t._id=v.column1";
+  SqlShape shape{SqlVerb::Update, "t"};
+  shape.parameterRows = 3;
+  shape.rowColumns = columns;
+  auto update = conn.prepare(join, shape, rc);
+  ASSERT_TRUE(update) << join << ": " << conn.message();
+  const int64_t rows[][2] = {{1, 10}, {4, 20}, {0, 30}};
+  for (int r = 0; r < 3; ++r) {
+    update->bindInt64(3 * r + 1, rows[r][0]);
+    update->bindInt64(3 * r + 2, rows[r][1]);
+    update->bindDouble(3 * r + 3, 0.0);
+  }
+  ASSERT_EQ(update->step(), SQLITE_DONE) << conn.message();
+  EXPECT_EQ(conn.changes(), 2);
+  ASSERT_EQ(conn.exec(d.reindex("t")), SQLITE_OK) << conn.message();
+  auto b = conn.prepare("SELECT b FROM t ORDER BY _id", rc);
+  ASSERT_TRUE(b) << conn.message();
+  EXPECT_EQ(rowsOf(*b), "10;3;3;20") << conn.message();
 }
 
 TEST_F(EngineDialectTest, AReplacedRowTakesThePlaceOfEveryRowHoldingAKeyOfIt) {

@@ -150,9 +150,9 @@ TEST_F(PgConnectionTest, CountsSumsAndComparisonsComeBackAsNumbers) {
     bool null;
   };
   const Case cases[] = {
-      {"SELECT count(*) FROM t WHERE 1", 4, 4, false},
+      {"SELECT count(*) FROM t", 4, 4, false},
       {"SELECT sum(d) FROM t WHERE k=1", 999999999999999998, 999999999999999998.0, false},
-      {"SELECT sum(d) FROM t NOT INDEXED WHERE +k=2", -1000000000012345677, -1000000000012345677.0, false},
+      {"SELECT sum(d) FROM t WHERE k=2", -1000000000012345677, -1000000000012345677.0, false},
       {"SELECT sum(d) FROM t WHERE k=3", 0, 0, true},
       {"SELECT (SELECT max(_id) FROM t)-(SELECT min(_id) FROM t)+1", 4, 4, false},
       {"SELECT CASE WHEN d<0 THEN -1 WHEN d>0 THEN 1 ELSE 0 END FROM t WHERE k=2", -1, -1, false},
@@ -197,7 +197,7 @@ TEST_F(PgConnectionTest, TheServerOrdersTextsAsTheProgram) {
   EXPECT_EQ(ordered, texts);
 
   const std::string pivots[] = {"", "a", "A", "\xc5", "\xe5", "\xb8 ", "\xa8\xe6", "9", "z\xff"};
-  auto after = prepare(*db_, "SELECT s FROM t WHERE +s>? AND s<=? ORDER BY s DESC");
+  auto after = prepare(*db_, "SELECT s FROM t WHERE s>? AND s<=? ORDER BY s DESC");
   for (const std::string& pivot : pivots) {
     after->bindText(1, pivot);
     after->bindText(2, "\xdf\xdf");
@@ -210,7 +210,7 @@ TEST_F(PgConnectionTest, TheServerOrdersTextsAsTheProgram) {
     EXPECT_EQ(got, expected) << "after " << pivot;
   }
 
-  auto ends = prepare(*db_, "SELECT min(s), max(s) FROM t WHERE 1");
+  auto ends = prepare(*db_, "SELECT min(s), max(s) FROM t");
   ASSERT_EQ(ends->step(), SQLITE_ROW) << db_->message();
   EXPECT_EQ(ends->columnText(0), texts.front());
   EXPECT_EQ(ends->columnText(1), texts.back());
@@ -350,7 +350,7 @@ TEST_F(PgConnectionTest, TheFileLayersTableStatementsRunOnTheServer) {
   const std::string& c = t.columnNames[DOC::NAME];
   auto values =
       prepare(*db_, "SELECT x FROM (WITH RECURSIVE v(x) AS (SELECT min(" + c + ") FROM " + t.table +
-                        " WHERE 1 UNION ALL SELECT (SELECT min(" + c + ") FROM " + t.table + " WHERE 1 AND " +
+                        " UNION ALL SELECT (SELECT min(" + c + ") FROM " + t.table + " WHERE " +
                         c + ">x) FROM v WHERE x IS NOT NULL) SELECT x FROM v) w WHERE x IS NOT NULL");
   ASSERT_TRUE(values);
   std::vector<std::string> names;
@@ -373,6 +373,8 @@ TEST_F(PgConnectionTest, TheFileLayersReadFormsRunOnTheServer) {
     std::vector<int64_t> rows;  // the first column of each row
   };
   const std::string from = " FROM \"Doc\"";
+  const SqlDialect& server = sqlDialect(SqlEngine::Server);
+  auto tested = [&](const char* column) { return server.tested(quoteName(column)); };
   const Form forms[] = {
       // a read ahead by a key of several components, from a position on
       {"SELECT _id,_v" + from +
@@ -382,7 +384,8 @@ TEST_F(PgConnectionTest, TheFileLayersReadFormsRunOnTheServer) {
        {3, 4}},
       // the records equal to a position, the range's terms tested only
       {"SELECT _id" + from +
-           " WHERE +\"YEAR\">=? AND +\"YEAR\"<=? AND \"YEAR\"=? AND _id>? ORDER BY _id DESC LIMIT ?",
+           " WHERE " + tested("YEAR") + ">=? AND " + tested("YEAR") + "<=? AND \"YEAR\"=? AND _id>? ORDER BY _id "
+           "DESC LIMIT ?",
        {2024, 2025, 2025, 0, 5},
        {4, 3}},
       // mixed directions
@@ -396,10 +399,10 @@ TEST_F(PgConnectionTest, TheFileLayersReadFormsRunOnTheServer) {
        {7, 7, 1},
        {-1}},
       // the count of a range up to a limit, and its sum over the table
-      {"SELECT count(*) FROM (SELECT 1" + from + " WHERE 1 AND +\"YEAR\"=? LIMIT ?2)", {2025, 1}, {1}},
-      {"SELECT sum(\"SUM\")" + from + " NOT INDEXED WHERE 1 AND +\"YEAR\"=?", {2025}, {14}},
+      {"SELECT count(*) FROM (SELECT 1" + from + " WHERE " + tested("YEAR") + "=? LIMIT ?2) AS part", {2025, 1}, {1}},
+      {"SELECT sum(\"SUM\")" + from + server.wholeTable() + " WHERE " + tested("YEAR") + "=?", {2025}, {14}},
       // the highest number within a key's first component
-      {"SELECT max(\"NOMER\")" + from + " WHERE 1 AND \"YEAR\"=? AND \"ACTION\"=?", {2024, 0}, {2}},
+      {"SELECT max(\"NOMER\")" + from + " WHERE \"YEAR\"=? AND \"ACTION\"=?", {2024, 0}, {2}},
       {"SELECT (SELECT max(_id)" + from + ")-(SELECT min(_id)" + from + ")+1", {}, {4}},
   };
   for (const Form& f : forms) {

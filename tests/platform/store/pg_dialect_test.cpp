@@ -34,19 +34,11 @@ TEST(ServerDialect, TurnsEachSqliteFormIntoTheServers) {
       {"ALTER TABLE \"G\" ADD COLUMN \"D\" INTEGER NOT NULL DEFAULT 0",
        "ALTER TABLE \"G\" ADD COLUMN \"D\" bigint NOT NULL DEFAULT 0"},
       // SQLite's hints and shorthands
-      {"SELECT sum(\"A\") FROM \"G\" NOT INDEXED WHERE 1 AND +\"B\"=? AND +\"C\">=?",
-       "SELECT sum(\"A\") FROM \"G\" WHERE true AND \"B\"=$1 AND \"C\">=$2"},
-      {"SELECT count(*) FROM t WHERE 1", "SELECT count(*) FROM t WHERE true"},
-      {"SELECT min(a) FROM t WHERE 1 UNION ALL SELECT (SELECT 1 WHERE 1)",
-       "SELECT min(a) FROM t WHERE true UNION ALL SELECT (SELECT 1 WHERE true)"},
-      {"SELECT a FROM t WHERE 1=b", "SELECT a FROM t WHERE 1=b"},
-      {"SELECT count(*) FROM (SELECT 1 FROM t WHERE 1 LIMIT ?1)",
-       "SELECT count(*) FROM (SELECT 1 FROM t WHERE true LIMIT $1) AS _q1"},
+      {"SELECT count(*) FROM (SELECT 1 FROM t LIMIT ?1)", "SELECT count(*) FROM (SELECT 1 FROM t LIMIT $1) AS _q1"},
       {"SELECT x FROM (SELECT a AS x FROM t) w WHERE x IN (SELECT b FROM (SELECT (1) AS b) AS u)",
        "SELECT x FROM (SELECT a AS x FROM t) w WHERE x IN (SELECT b FROM (SELECT (1) AS b) AS u)"},
       {"SELECT * FROM (SELECT 1) JOIN (SELECT 2) ON 1",
        "SELECT * FROM (SELECT 1) AS _q1 JOIN (SELECT 2) AS _q2 ON true"},
-      {"SELECT a+b, a + +b FROM t", "SELECT a+b, a + b FROM t"},
       {"SELECT max(a), min(b) FROM t", "SELECT max(a), min(b) FROM t"},
       {"INSERT INTO n(t,k,h) VALUES(?,?,?) ON CONFLICT(t,k) DO UPDATE SET h=max(h, excluded.h)",
        "INSERT INTO n(t,k,h) VALUES($1,$2,$3) ON CONFLICT(t,k) DO UPDATE SET h=CASE WHEN (h) IS NULL OR "
@@ -56,34 +48,11 @@ TEST(ServerDialect, TurnsEachSqliteFormIntoTheServers) {
        "(c) IS NULL THEN NULL ELSE LEAST(CASE WHEN (a) IS NULL OR (b) IS NULL THEN NULL ELSE GREATEST(a,b) "
        "END,"
        "c) END FROM t"},
-      // a list of values given as one parameter; a table's keys rebuilt
+      // a list of values given as one parameter
       {"SELECT _id FROM \"G\" WHERE \"A\" IN (SELECT value FROM json_each(?)) AND \"B\"=?",
        "SELECT _id FROM \"G\" WHERE \"A\" = ANY($1) AND \"B\"=$2"},
       {"SELECT a FROM t WHERE b IN (SELECT value FROM json_each(?2, '$.x'))",
        "SELECT a FROM t WHERE b IN (SELECT value FROM json_each($2, '$.x'))"},
-      // rows of parameters to join, sent as one array a column; rows of
-      // other terms, or parameters elsewhere too, stay rows
-      {"UPDATE \"G\" SET _v=_v+1,\"A\"=v.column3 FROM (VALUES (CAST(? AS INTEGER),CAST(? AS INTEGER),"
-       "CAST(? AS TEXT)),(CAST(? AS INTEGER),CAST(? AS INTEGER),CAST(? AS TEXT))) AS v "
-       "WHERE \"G\"._id=v.column1 AND \"G\"._v=v.column2",
-       "UPDATE \"G\" SET _v=_v+1,\"A\"=v.column3 FROM (SELECT * FROM unnest($1::bigint[],$2::bigint[],"
-       "$3::bytea[]) AS _rows(column1,column2,column3)) AS v WHERE \"G\"._id=v.column1 AND "
-       "\"G\"._v=v.column2"},
-      {"SELECT * FROM (VALUES (CAST(? AS REAL),CAST(? AS BLOB))) AS v",
-       "SELECT * FROM (SELECT * FROM unnest($1::double precision[],$2::bytea[]) AS _rows(column1,column2)) "
-       "AS v"},
-      {"SELECT * FROM (VALUES (CAST(? AS INTEGER)),(1)) AS v",
-       "SELECT * FROM (VALUES (CAST($1 AS bigint)),(1)) AS v"},
-      {"SELECT * FROM (VALUES (CAST(? AS INTEGER)),(CAST(? AS TEXT))) AS v",
-       "SELECT * FROM (VALUES (CAST($1 AS bigint)),(CAST($2 AS bytea))) AS v"},
-      {"SELECT * FROM (VALUES (CAST(? AS INTEGER))) AS v WHERE a=?",
-       "SELECT * FROM (VALUES (CAST($1 AS bigint))) AS v WHERE a=$2"},
-      {"SELECT * FROM (VALUES (CAST(?2 AS INTEGER))) AS v",
-       "SELECT * FROM (VALUES (CAST($2 AS bigint))) AS v"},
-      {"INSERT INTO t(a) SELECT * FROM (VALUES (CAST(? AS INTEGER))) AS v",
-       "INSERT INTO t(a) SELECT * FROM (SELECT * FROM unnest($1::bigint[]) AS _rows(column1)) AS v"},
-      {"REINDEX \"G\"", "REINDEX TABLE \"G\""},
-      {"REINDEX TABLE \"G\"", "REINDEX TABLE \"G\""},
       // conflicts
       {"INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)",
        "INSERT INTO _primed(tbl, id, owner) VALUES($1, $2, $3)"},
@@ -134,14 +103,6 @@ TEST(ServerDialect, TellsWhatAStatementDoesAndToWhat) {
   EXPECT_EQ(s.updateTable, "\"G\"");
   EXPECT_EQ(s.setColumns, (std::vector<std::string>{"_v", "\"A\"", "b"}));
   EXPECT_EQ(unquotedName("\"A\"\"b\""), "A\"b");
-
-  s = toServerSql(
-      "UPDATE t SET a=v.column2 FROM (VALUES (CAST(? AS INTEGER),CAST(? AS REAL)),"
-      "(CAST(? AS INTEGER),CAST(? AS REAL)),(CAST(? AS INTEGER),CAST(? AS REAL))) AS v WHERE _id=v.column1");
-  EXPECT_EQ(s.parameters, 2);
-  EXPECT_EQ(s.arrayRows, 3);
-  EXPECT_EQ(s.arrayElements, (std::vector<SqlArrayElement>{SqlArrayElement::Int8, SqlArrayElement::Float8}));
-  EXPECT_EQ(toServerSql("SELECT * FROM (VALUES (CAST(? AS INTEGER)),(1)) AS v").arrayRows, 0);
 
   EXPECT_EQ(toServerSql("SELECT ?3, ?").parameters, 4);
   EXPECT_EQ(toServerSql("DELETE FROM t").verb, SqlVerb::Delete);
