@@ -1217,7 +1217,8 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
       }
       case DeleteRule::Clear: {
         SqlStatement* st = statement("UPDATE " + from + " SET _v=_v+1," + column + "=" +
-                                     (f.type == FieldType::Text ? "''" : "0") + " WHERE " + column + "=?");
+                                         (f.type == FieldType::Text ? "''" : "0") + " WHERE " + column + "=?",
+                                     {SqlVerb::Update, from, tableSql(*r.child)->inUniqueKey[r.childField]});
         if (!st) return Removal::Failed;
         StatementUse use(st);
         link.bind(*st, 1);
@@ -1235,7 +1236,7 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
     }
   }
   if (!giveNumbersBack(table, id)) return Removal::Failed;
-  SqlStatement* erase = statement("DELETE FROM " + quoted + " WHERE _id=?");
+  SqlStatement* erase = statement("DELETE FROM " + quoted + " WHERE _id=?", {SqlVerb::Delete, quoted});
   if (!erase) return Removal::Failed;
   StatementUse use(erase);
   erase->bindInt64(1, id);
@@ -1266,7 +1267,8 @@ bool Database::giveNumbersBack(const std::string& table, int64_t id) {
     SqlStatement* back = statement(
         "UPDATE _numbers SET high = high - step WHERE tbl = ?1 AND key = ?2 "
         "AND high = (SELECT " +
-        quoteName(field) + " FROM " + quoteName(table) + " WHERE _id = ?3)");
+            quoteName(field) + " FROM " + quoteName(table) + " WHERE _id = ?3)",
+        {SqlVerb::Update, "_numbers"});
     if (!back) return false;
     StatementUse use(back);
     back->bindText(1, table);
@@ -1384,7 +1386,7 @@ Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
 
 Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
   endSnapshot();
-  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ? AND id = ?");
+  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ? AND id = ?", {SqlVerb::Delete, "_primed"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
@@ -1399,7 +1401,7 @@ Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
 Status Database::unmarkAllPrimed(const std::string& table, int* code) {
   if (kind_ != DatabaseKind::Main) return Status::Ok;  // work files have no marks
   endSnapshot();
-  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ?");
+  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ?", {SqlVerb::Delete, "_primed"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
@@ -1435,7 +1437,8 @@ Status Database::keepNumberHandedOut(const std::string& table, std::string_view 
       // The stored column named by its table: a server finds a bare `high`
       // ambiguous beside excluded.high, the file reads both alike.
       "ON CONFLICT(tbl, key) DO UPDATE SET high = " +
-      dialect().greatest("_numbers.high", "excluded.high"));
+          dialect().greatest("_numbers.high", "excluded.high"),
+      {SqlVerb::Insert, "_numbers"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);

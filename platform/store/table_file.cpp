@@ -1753,7 +1753,7 @@ Status TableFile::erase() {
   db_->endSnapshot();
   if (heldId_ == 0) return fail(Status::NoRecord);
   for (int attempt = 0;; ++attempt) {
-    if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?")))
+    if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?", {SqlVerb::Delete, sql_->table})))
       return failSqlite(db_->errorCode());
     StatementUse use(delete_);
     delete_->bindInt64(1, heldId_);
@@ -1792,7 +1792,7 @@ Status TableFile::eraseId(int64_t id) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);
   db_->endSnapshot();
-  if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?")))
+  if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?", {SqlVerb::Delete, sql_->table})))
     return failSqlite(db_->errorCode());
   StatementUse use(delete_);
   delete_->bindInt64(1, id);
@@ -1813,7 +1813,8 @@ Status TableFile::eraseEach(const std::vector<int64_t>& ids) {
   db_->endSnapshot();
   const SqlEngine engine = db_->connection().engine();
   SqlStatement* st =
-      db_->statement("DELETE FROM " + sql_->table + " WHERE " + db_->dialect().amongValues("_id"));
+      db_->statement("DELETE FROM " + sql_->table + " WHERE " + db_->dialect().amongValues("_id"),
+                     {SqlVerb::Delete, sql_->table});
   if (!st) return failSqlite(db_->errorCode());
   const ColumnPlan idColumn{FieldType::Long, 0, sizeof(int64_t), 0, false};
   for (size_t done = 0; done < ids.size();) {
