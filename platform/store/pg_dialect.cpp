@@ -202,19 +202,9 @@ class Translation {
     } else if (is(t, "WITHOUT") && wordAt(next(i_), "ROWID")) {
       skipTo(next(i_));
       trimSpace();
-    } else if (is(t, "BEGIN")) {
-      out_.sql += t.text;
-      const size_t a = next(i_);
-      if (wordAt(a, "IMMEDIATE") || wordAt(a, "DEFERRED") || wordAt(a, "EXCLUSIVE")) skipTo(a);
     } else if ((is(t, "MAX") || is(t, "MIN")) && scalarMinMax()) {
       minMaxAt_ = out_.sql.size();
       out_.sql += is(t, "MAX") ? "GREATEST" : "LEAST";
-    } else if (is(t, "IN") && valueList()) {
-      // The values come as one array (ValueList, table_sql.h).
-      out_.sql += "= ANY(";
-      param(t_[i_].text);
-      out_.sql += ")";
-      skipTo(next(next(i_)));
     } else if (is(t, "INSERT")) {
       insert();
     } else if (is(t, "UPDATE")) {
@@ -222,24 +212,6 @@ class Translation {
     } else {
       out_.sql += t.text;
     }
-  }
-
-  // IN (SELECT value FROM json_each(?)): a list of values given as one
-  // parameter. Leaves i_ on the parameter.
-  bool valueList() {
-    static constexpr std::string_view kForm[] = {"(", "SELECT", "VALUE", "FROM", "JSON_EACH", "("};
-    size_t j = i_;
-    for (std::string_view part : kForm) {
-      j = next(j);
-      if (j >= t_.size()) return false;
-      if (part == "(" ? t_[j].text != "(" : !is(t_[j], part)) return false;
-    }
-    j = next(j);
-    if (j >= t_.size() || t_[j].kind != Kind::Param) return false;
-    const size_t close = next(j), close2 = next(close);
-    if (close2 >= t_.size() || t_[close].text != ")" || t_[close2].text != ")") return false;
-    i_ = j;
-    return true;
   }
 
   void trimSpace() {
@@ -276,12 +248,15 @@ class Translation {
     bool fails = true;  // a conflict fails the statement
     if (wordAt(j, "OR")) {
       const size_t how = next(j);
-      if (wordAt(how, "IGNORE")) suffix_ = " ON CONFLICT DO NOTHING";
-      const bool replace = wordAt(how, "REPLACE");
-      fails = !replace && !wordAt(how, "IGNORE");
-      skipTo(how);
-      j = next(how);
-      if (replace) replaceInto(j);
+      if (wordAt(how, "REPLACE") || wordAt(how, "FAIL") || wordAt(how, "ABORT")) {
+        const bool replace = wordAt(how, "REPLACE");
+        fails = !replace;
+        skipTo(how);
+        j = next(how);
+        if (replace) replaceInto(j);
+      } else {
+        fails = false;  // OR IGNORE has no form here: the server refuses it
+      }
     }
     if (wordAt(j, "INTO")) {
       const size_t name = next(j);

@@ -20,22 +20,15 @@
 //                               NULL ELSE GREATEST(a, b) END (LEAST): NULL
 //                               when any argument is, as in SQLite
 //   ON 1                        ON true
-//   INSERT OR IGNORE            INSERT … ON CONFLICT DO NOTHING
 //   INSERT OR REPLACE INTO t(c…) …
 //                               the rows that hold any unique key of a new
 //                               one deleted, then the row added, in one
 //                               statement (replacingInsert, below)
 //   INSERT [OR FAIL/ABORT] … VALUES …
 //                               INSERT … ON CONFLICT DO NOTHING (below)
-//   c IN (SELECT value FROM json_each(?))
-//                               c = ANY($n): the values bound as one array
-//                               (ValueList, table_sql.h)
-//   BEGIN IMMEDIATE/DEFERRED/EXCLUSIVE
-//                               BEGIN (the write lock is beginWrite's,
-//                               pg_connection.h)
-// What has no counterpart (sqlite_master, PRAGMA, other json_each, functions
-// the program registers) passes as it stands and fails on the server: the
-// layer builds those differently.
+// What has no counterpart (sqlite_master, PRAGMA, json_each, INSERT OR
+// IGNORE, BEGIN IMMEDIATE, functions the program registers) passes as it
+// stands and fails on the server: the layer builds those differently.
 
 #include <string>
 #include <string_view>

@@ -48,23 +48,12 @@ TEST(ServerDialect, TurnsEachSqliteFormIntoTheServers) {
        "(c) IS NULL THEN NULL ELSE LEAST(CASE WHEN (a) IS NULL OR (b) IS NULL THEN NULL ELSE GREATEST(a,b) "
        "END,"
        "c) END FROM t"},
-      // a list of values given as one parameter
-      {"SELECT _id FROM \"G\" WHERE \"A\" IN (SELECT value FROM json_each(?)) AND \"B\"=?",
-       "SELECT _id FROM \"G\" WHERE \"A\" = ANY($1) AND \"B\"=$2"},
-      {"SELECT a FROM t WHERE b IN (SELECT value FROM json_each(?2, '$.x'))",
-       "SELECT a FROM t WHERE b IN (SELECT value FROM json_each($2, '$.x'))"},
       // conflicts
       {"INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)",
        "INSERT INTO _primed(tbl, id, owner) VALUES($1, $2, $3)"},
-      {"INSERT OR IGNORE INTO t(a) VALUES(?)", "INSERT INTO t(a) VALUES($1) ON CONFLICT DO NOTHING"},
       {"INSERT OR FAIL INTO \"G\"(_v,\"A\") VALUES (?,?),(?,?)",
        "INSERT INTO \"G\"(_v,\"A\") VALUES ($1,$2),($3,$4) ON CONFLICT DO NOTHING"},
       {"INSERT INTO _rebuilt SELECT * FROM \"G\"", "INSERT INTO _rebuilt SELECT * FROM \"G\""},
-      // transactions
-      {"BEGIN IMMEDIATE", "BEGIN"},
-      {"BEGIN", "BEGIN"},
-      {"SAVEPOINT s1", "SAVEPOINT s1"},
-      {"ROLLBACK TO s1;RELEASE s1", "ROLLBACK TO s1;RELEASE s1"},
   };
   for (const Translated& c : cases) EXPECT_EQ(toServerSql(c.sqlite).sql, c.server) << c.sqlite;
 }
@@ -81,7 +70,7 @@ TEST(ServerDialect, TellsWhatAStatementDoesAndToWhat) {
   EXPECT_EQ(withReturnedId(s.plain), "INSERT INTO \"Goods\"(_v,\"A\") VALUES($1,($2)) RETURNING _id");
   EXPECT_EQ(toServerSql("INSERT OR FAIL INTO t(a) VALUES(1),(2),(3)").rowsGiven, 3);
   for (const char* own :
-       {"INSERT OR REPLACE INTO _primed(tbl) VALUES(?)", "INSERT OR IGNORE INTO t(a) VALUES(?)",
+       {"INSERT OR REPLACE INTO _primed(tbl) VALUES(?)",
         "INSERT INTO n(t) VALUES(?) ON CONFLICT(t) DO UPDATE SET h=1", "INSERT INTO t SELECT * FROM u"})
     EXPECT_FALSE(toServerSql(own).conflictsSkipped) << own;
   EXPECT_EQ(toServerSql("INSERT OR REPLACE INTO _primed(tbl) VALUES(?)").insertInto, "_primed");
