@@ -199,9 +199,6 @@ class Translation {
     } else if (is(t, "COLLATE")) {
       skipTo(next(i_));
       trimSpace();
-    } else if (is(t, "WITHOUT") && wordAt(next(i_), "ROWID")) {
-      skipTo(next(i_));
-      trimSpace();
     } else if ((is(t, "MAX") || is(t, "MIN")) && scalarMinMax()) {
       minMaxAt_ = out_.sql.size();
       out_.sql += is(t, "MAX") ? "GREATEST" : "LEAST";

@@ -216,12 +216,17 @@ TEST_F(PgConnectionTest, TheServerOrdersTextsAsTheProgram) {
   EXPECT_EQ(ends->columnText(1), texts.back());
 }
 
-// The store's own tables and the forms its SQL takes there.
+// The store's own tables and the forms its SQL takes there, as the
+// server's dialect writes them.
 TEST_F(PgConnectionTest, TheStoresConflictFormsWorkOnTheServer) {
-  exec(*db_,
-       "CREATE TABLE _primed(tbl TEXT NOT NULL, id INTEGER NOT NULL, owner TEXT NOT NULL, "
-       "PRIMARY KEY(tbl, id)) WITHOUT ROWID");
-  auto prime = prepare(*db_, "INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)");
+  const SqlDialect& d = sqlDialect(SqlEngine::Server);
+  const std::string text = d.type(SqlType::Text), integer = d.type(SqlType::Integer);
+  exec(*db_, "CREATE TABLE _primed(tbl " + text + " NOT NULL, id " + integer + " NOT NULL, owner " + text +
+                 " NOT NULL, PRIMARY KEY(tbl, id))" + d.keyedTableEnd());
+  int rc = 0;
+  auto prime = db_->prepare(d.replaceRow("_primed", {"tbl", "id", "owner"}, {{"tbl", "id"}}),
+                            {SqlVerb::Insert, "_primed"}, rc);
+  ASSERT_TRUE(prime) << db_->message();
   for (const char* owner : {"first", "second"}) {
     prime->bindText(1, "Goods");
     prime->bindInt64(2, 5);
@@ -235,12 +240,13 @@ TEST_F(PgConnectionTest, TheStoresConflictFormsWorkOnTheServer) {
   EXPECT_EQ(owner->columnText(0), "second");
   EXPECT_EQ(owner->step(), SQLITE_DONE);
 
-  exec(*db_,
-       "CREATE TABLE _numbers(tbl TEXT NOT NULL, key TEXT NOT NULL, high INTEGER NOT NULL, "
-       "PRIMARY KEY(tbl, key)) WITHOUT ROWID");
-  auto raise = prepare(*db_,
-                       "INSERT INTO _numbers(tbl, key, high) VALUES(?, ?, ?) "
-                       "ON CONFLICT(tbl, key) DO UPDATE SET high = max(_numbers.high, excluded.high)");
+  exec(*db_, "CREATE TABLE _numbers(tbl " + text + " NOT NULL, key " + text + " NOT NULL, high " + integer +
+                 " NOT NULL, PRIMARY KEY(tbl, key))" + d.keyedTableEnd());
+  auto raise = db_->prepare("INSERT INTO _numbers(tbl, key, high) VALUES(?, ?, ?) "
+                            "ON CONFLICT(tbl, key) DO UPDATE SET high = " +
+                                d.greatest("_numbers.high", "excluded.high"),
+                            {SqlVerb::Insert, "_numbers"}, rc);
+  ASSERT_TRUE(raise) << db_->message();
   for (int64_t high : {10, 4, 12}) {
     raise->bindText(1, "Docs");
     raise->bindText(2, "BY_NUMBER");
