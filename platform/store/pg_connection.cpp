@@ -746,7 +746,8 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, cons
   if (shape) {
     server.verb = shape->verb;
     server.insertInto = shape->verb == SqlVerb::Insert ? shape->table : std::string();
-    // Rows of parameters go as one array a column.
+    // Rows of parameters, the statement's only ones, go as one array a
+    // column.
     server.arrayRows = shape->parameterRows;
     for (SqlType t : shape->rowColumns)
       server.arrayElements.push_back(t == SqlType::Integer ? SqlArrayElement::Int8
