@@ -1568,12 +1568,16 @@ SqlStatement* Database::statement(const std::string& sql, const SqlShape& shape)
 }
 
 SqlStatement* Database::prepared(const std::string& sql, const SqlShape* shape) {
-  auto it = statements_.find(sql);
+  // A server's rows of parameters are arrays of any length: the same text
+  // serves another count of rows, which its shape tells.
+  const std::string key =
+      shape && shape->parameterRows ? sql + "\n" + std::to_string(shape->parameterRows) : sql;
+  auto it = statements_.find(key);
   if (it != statements_.end()) return it->second.get();
   int rc = SQLITE_OK;
   std::unique_ptr<SqlStatement> st = shape ? conn_->prepare(sql, *shape, rc) : conn_->prepare(sql, rc);
   if (!st) return nullptr;
-  return statements_.emplace(sql, std::move(st)).first->second.get();
+  return statements_.emplace(key, std::move(st)).first->second.get();
 }
 
 int Database::exec(const std::string& sql) {

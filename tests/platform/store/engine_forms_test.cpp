@@ -180,10 +180,28 @@ TEST_F(EngineDialectTest, ItsFormsGiveTheSameAnswerOnEitherEngine) {
   }
   ASSERT_EQ(update->step(), SQLITE_DONE) << conn.message();
   EXPECT_EQ(conn.changes(), 2);
+  // The same text for another count of rows is another statement.
+  for (int count : {3, 2}) {
+    SqlShape rowsShape{SqlVerb::Update, "t"};
+    rowsShape.parameterRows = count;
+    rowsShape.rowColumns = columns;
+    SqlStatement* st = db->statement(
+        "UPDATE t SET a=v.column2 FROM " + d.parameterRows(columns, count) + " AS v WHERE t._id=v.column1",
+        rowsShape);
+    ASSERT_TRUE(st) << conn.message();
+    for (int r = 0; r < count; ++r) {
+      st->bindInt64(3 * r + 1, r + 1);
+      st->bindInt64(3 * r + 2, 100 + count);
+      st->bindDouble(3 * r + 3, 0.0);
+    }
+    ASSERT_EQ(st->step(), SQLITE_DONE) << conn.message();
+    st->reset();
+    EXPECT_EQ(conn.changes(), count) << count << " rows";
+  }
   ASSERT_EQ(conn.exec(d.reindex("t")), SQLITE_OK) << conn.message();
-  auto b = conn.prepare("SELECT b FROM t ORDER BY _id", rc);
+  auto b = conn.prepare("SELECT a, b FROM t ORDER BY _id", rc);
   ASSERT_TRUE(b) << conn.message();
-  EXPECT_EQ(rowsOf(*b), "10;3;3;20") << conn.message();
+  EXPECT_EQ(rowsOf(*b), "102,10;102,3;103,3;7,20") << conn.message();
 }
 
 TEST_F(EngineDialectTest, AReplacedRowTakesThePlaceOfEveryRowHoldingAKeyOfIt) {
