@@ -70,13 +70,16 @@ int main(int argc, char** argv) {
     report::fillFontDatabase();
     pictures.join();
   };
+  // Qt's image plugins, which no picture of the frame's first drawing needs
+  // (every icon is read as the PNG it is), are loaded once it is on screen.
+  options.afterFrameShown = [] { ui::loadImagePlugins(kProductIcon); };
   options.onStart = InstallLook;
   options.onFrame = AttachFrameLook;
   // The end of the session is the frame's close-down, as the tray's "Выход"
   // without its closing flag: unsaved forms still ask.
   options.onSessionEnd = EndSession;
   int code = ui::runApplication(
-      argc, argv, [arguments](const ThreadParams&) { ProgramMain(arguments); }, options);
+      argc, argv, [arguments] { ProgramMain(arguments); }, options);
   // The connections that ended threads left open are closed: the last one to
   // close folds the log into the data file, so that work.db alone holds every
   // commit (a copy of the file is whole, the next start reads no log).

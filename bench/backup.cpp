@@ -58,7 +58,7 @@ void waitEnded(int thread) {
 }
 
 void onThread(std::function<void()> work) {
-  waitEnded(startThread([work](const ThreadParams&) { work(); }));
+  waitEnded(startThread([work] { work(); }));
 }
 
 struct Backend {
@@ -66,7 +66,7 @@ struct Backend {
     InstallThreadDictionary();
     ui::setBackend(&backend);
     // Thread 1 is the program's main routine, which makes its tables itself.
-    waitEnded(startThread([](const ThreadParams&) {}));
+    waitEnded(startThread([] {}));
   }
   ui::HeadlessBackend backend;
 };
@@ -115,8 +115,7 @@ World& world(int documents) {
 }
 
 void runProcedure(std::function<void()> procedure) {
-  waitEnded(
-      startThread([procedure = std::move(procedure)](const ThreadParams&) { procedure(); }, kProcedureStack));
+  waitEnded(startThread([procedure = std::move(procedure)] { procedure(); }, kProcedureStack));
 }
 
 // A save as the Service menu makes it: no bank directory, the error check.

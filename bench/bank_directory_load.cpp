@@ -108,7 +108,7 @@ struct World {
     MakeZip(archive, {{.name = "bankkvx.xml", .data = Xml(banks, codes)}});
     InstallThreadDictionary();
     // Thread 1 is the program's main routine, which makes its tables itself.
-    int one = startThread([](const ThreadParams&) {});
+    int one = startThread([] {});
     while (threadAlive(one)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     adopted = std::make_unique<AdoptThread>();
     for (TableObject* t : tables()) must(t->open());

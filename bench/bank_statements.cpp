@@ -103,7 +103,7 @@ World& world() { return TheWorld<World>(); }
 size_t rowsOf(ui::Driver& d, int win) { return d.control(win, "?BROWSE:1").page.rows.size(); }
 
 int openList(ui::Driver& driver) {
-  startThread([](const ThreadParams&) { Browse_Bank(); });
+  startThread([] { Browse_Bank(); });
   int win = driver.waitWindow("Выписки из банка");
   driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
   return win;

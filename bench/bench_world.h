@@ -72,7 +72,7 @@ struct BenchWorld {
     InstallThreadDictionary();
     ui::setBackend(&backend);
     PassThreadOne();
-    int t = startThread([&fill](const ThreadParams&) { fill(); });
+    int t = startThread([&fill] { fill(); });
     while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (BenchServer()) analyzeServer(*BenchServer());
   }

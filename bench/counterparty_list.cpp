@@ -76,7 +76,7 @@ size_t rowsOf(ui::Driver& d, int win) {
 }
 
 int openList(ui::Driver& driver) {
-  startThread([](const ThreadParams&) { Browse_Client({}); });
+  startThread([] { Browse_Client({}); });
   int win = driver.waitWindow("Контрагенты");
   driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
   return win;
@@ -115,7 +115,7 @@ void Floor_ThreadAndWindow(benchmark::State& state) {
   ui::Driver driver(world().backend);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    startThread([](const ThreadParams&) {
+    startThread([] {
       ui::WindowController w("Пусто");
       w.run();
     });

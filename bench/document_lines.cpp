@@ -72,7 +72,7 @@ World& world() { return TheWorld<World>(); }
 
 int openForm(ui::Driver& driver) {
   const Long number = world().document;
-  startThread([number](const ThreadParams&) {
+  startThread([number] {
     Shet().clear();
     Shet().rec.NUMBER = number;
     must(Shet().tryFetch(SHE::BY_NUMBER));

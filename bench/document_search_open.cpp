@@ -65,7 +65,7 @@ struct World {
     InstallThreadDictionary();
     ui::setBackend(backend.get());
     PassThreadOne();
-    const int t = startThread([](const ThreadParams&) {
+    const int t = startThread([] {
       fillListCounterparties(kCounterparties, [](int, ClientsRecord&) {});
       fillListGoods(kGoods);
       // The tables the window reads at its open, made as a used file has them.
@@ -110,7 +110,7 @@ void Open_Window(benchmark::State& state) {
   World& w = world();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    startThread([](const ThreadParams&) { Browse_Request(1); });
+    startThread([] { Browse_Request(1); });
     const int win = w.driver.waitWindow(kTitle);
     waitShown(w.driver, *w.backend, win);
     state.SetIterationTime(secondsSince(start));
@@ -122,7 +122,7 @@ void Floor_ThreadAndWindow(benchmark::State& state) {
   World& w = world();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    startThread([](const ThreadParams&) {
+    startThread([] {
       ui::WindowController empty("Пусто");
       empty.run();
     });

@@ -60,7 +60,7 @@ struct World {
     InstallThreadDictionary();
     // Thread 1 is the program's main routine, which makes its tables itself.
     std::promise<void> one;
-    startThread([&](const ThreadParams&) { one.set_value(); });
+    startThread([&] { one.set_value(); });
     one.get_future().wait();
     useDatabase(folder / "sender");
     fill();

@@ -314,7 +314,7 @@ fs::path newFolder(const std::string& name) {
 // A database as the program fills it, plus `documents` stock documents.
 fs::path filledFolder(const std::string& name, int documents) {
   fs::path folder = newFolder(name);
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     fs::current_path(folder);
     if (FillNewBase() != NewBaseOutcome::Filled) std::abort();
     ShetRecord r;
@@ -403,7 +403,7 @@ BENCHMARK(BigStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
   InstallThreadDictionary();
   // Thread 1 is the program's main routine; the filling runs on later ones.
-  int one = startThread([](const ThreadParams&) {});
+  int one = startThread([] {});
   while (threadAlive(one)) std::this_thread::sleep_for(1ms);
   sandbox();
   display();

@@ -121,7 +121,7 @@ void BulkChange_Work(benchmark::State& state) {
   ui::Driver driver(world().backend);
   const std::string par1 = BuildPar1({.tab = 1}), par2 = BuildPar2({});
   for (auto _ : state) {
-    int t = startThread([=](const ThreadParams&) {
+    int t = startThread([=] {
       Byte refresh = 0;
       Ask_Tovar(refresh, par1, par2);
     });
@@ -144,7 +144,7 @@ void Floor_ThreadAndWindow(benchmark::State& state) {
   ui::Driver driver(world().backend);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    startThread([](const ThreadParams&) {
+    startThread([] {
       ui::WindowController w("Пусто");
       w.run();
     });

@@ -84,7 +84,7 @@ void OpenToFirstPage_Work(benchmark::State& state) {
   ui::Driver driver(world().backend);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    startThread([](const ThreadParams&) {
+    startThread([] {
       Byte reload = 0, remember = 0;
       Long kind = 1;
       Decimal remembered;
@@ -104,7 +104,7 @@ void Floor_ThreadAndWindow(benchmark::State& state) {
   ui::Driver driver(world().backend);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    startThread([](const ThreadParams&) {
+    startThread([] {
       ui::WindowController w("Пусто");
       w.run();
     });

@@ -112,7 +112,7 @@ void tab(benchmark::State& state, int option) {
   world();
   const int lines = int(state.range(0));
   ui::Driver driver(world().backend);
-  startThread([](const ThreadParams&) { Browse_Move(); });
+  startThread([] { Browse_Move(); });
   const int win = driver.waitWindow("Оборот товаров и услуг за период");
   driver.set(win, "?LOC:DATE_E", typed(dayOf(lines - 1)));
   driver.waitValue(win, "?LOC:DATE_E", std::to_string(dayOf(lines - 1).number()));

@@ -51,7 +51,7 @@ struct World : BenchWorld {
 World& world() { return TheWorld<World>(); }
 
 void startList() {
-  startThread([](const ThreadParams&) {
+  startThread([] {
     auto& shet = Shet();
     TableOpen open(shet);
     ui::WindowController w("Документы");
@@ -94,7 +94,7 @@ BENCHMARK(BM_ListPageDownJoined)->UseManualTime()->Unit(benchmark::kMicrosecond)
 void BM_WindowRoundTrip(benchmark::State& state) {
   world();
   ui::Driver driver(world().backend);
-  startThread([](const ThreadParams&) {
+  startThread([] {
     ui::WindowController w("Отклик");
     Long count = 0;
     w.entry(&count, {}, {.name = "?COUNT"});

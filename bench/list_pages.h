@@ -87,7 +87,7 @@ inline std::string PageEnds(ui::Driver& d, int win, const ListWindow& l) {
 }
 
 inline int OpenListWindow(ui::Driver& d, const ListWindow& l) {
-  startThread([start = l.start](const ThreadParams&) { start(); });
+  startThread([start = l.start] { start(); });
   const int win = d.waitWindow(l.title);
   d.waitUntil([&] { return !PageEnds(d, win, l).empty(); });
   return win;

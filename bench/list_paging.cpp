@@ -56,7 +56,7 @@ struct Backend {
     InstallThreadDictionary();
     ui::setBackend(&backend);
     // Thread 1 is the program's main routine, which makes its tables itself.
-    waitEnded(startThread([](const ThreadParams&) {}));
+    waitEnded(startThread([] {}));
   }
   ui::HeadlessBackend backend;
 };
@@ -84,7 +84,7 @@ struct World {
     folder = root() / std::to_string(n);
     fs::create_directories(folder);
     fs::current_path(folder);
-    waitEnded(startThread([this](const ThreadParams&) {
+    waitEnded(startThread([this] {
       // The program creates the table; the rows go in through one raw
       // transaction, which is all the filling needs to be.
       auto& chem = Chem();
@@ -113,7 +113,7 @@ struct World {
     }));
     // The frame: a table of the file open on a thread of its own until the end.
     std::promise<void> opened;
-    frame = startThread([&, ended = end.get_future().share()](const ThreadParams&) {
+    frame = startThread([&, ended = end.get_future().share()] {
       must(RTest().relations().open());
       opened.set_value();
       ended.wait();
@@ -132,7 +132,7 @@ World& world(int rows) {
 
 // The list window of the program, over the whole table.
 int startList() {
-  return startThread([](const ThreadParams&) {
+  return startThread([] {
     auto& chem = Chem();
     must(chem.open());
     ui::WindowController w("Виды платежей");
@@ -186,7 +186,7 @@ void PageDown_Program(benchmark::State& state) {
 void WindowRoundTrip(benchmark::State& state) {
   windows();
   ui::Driver driver(windows().backend);
-  int thread = startThread([](const ThreadParams&) {
+  int thread = startThread([] {
     ui::WindowController w("Отклик");
     Long count = 0;
     w.entry(&count, {}, {.name = "?COUNT"});

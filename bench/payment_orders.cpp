@@ -85,7 +85,7 @@ World& world() { return TheWorld<World>(); }
 size_t rowsOf(ui::Driver& d, int win) { return d.control(win, "?BROWSE:1").page.rows.size(); }
 
 int openList(ui::Driver& driver) {
-  startThread([](const ThreadParams&) { Browse_Plat(1); });
+  startThread([] { Browse_Plat(1); });
   int win = driver.waitWindow("Платежные документы в банк");
   driver.waitUntil([&] { return rowsOf(driver, win) == kPage; });
   return win;

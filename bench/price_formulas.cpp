@@ -127,7 +127,7 @@ struct World {
 
   World() {
     InstallThreadDictionary();
-    int one = startThread([](const ThreadParams&) {});
+    int one = startThread([] {});
     while (threadAlive(one)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     adopted = std::make_unique<AdoptThread>();
     InitDictionary();

@@ -118,7 +118,7 @@ Printed runToPdf(const std::function<void()>& run) {
   resetPeakMemory();
   const std::string pdf = (std::filesystem::current_path() / "form.pdf").string();
   std::filesystem::remove(pdf);
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     threadPrinterSettings().outputFile = pdf;
     run();
   });
@@ -134,14 +134,12 @@ void count(benchmark::State& state, const Printed& p) {
   state.counters["pdf_kB"] = double(p.pdfBytes / 1024);
 }
 
-void form(benchmark::State& state, Procedure procedure, bool variant) {
+void form(benchmark::State& state, PrintedFormProcedure procedure, bool variant) {
   TheWorld<World>();
-  const std::string doc = std::to_string(documentOf(int(state.range(0))));
+  const Long doc = documentOf(int(state.range(0)));
   Printed printed;
   for (auto _ : state)
-    printed = runToPdf([&] {
-      procedure(variant ? ThreadParams{doc, "1", "1"} : ThreadParams{doc, "1", ""});
-    });
+    printed = runToPdf([&] { procedure({.number = doc, .copies = 1, .variant = variant ? 1 : 0}); });
   count(state, printed);
 }
 

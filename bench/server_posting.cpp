@@ -62,7 +62,7 @@ const Statement kStatements[] = {
 class ServerThread {
  public:
   ServerThread() {
-    startThread([this](const ThreadParams&) {
+    startThread([this] {
       std::unique_lock lock(mutex_);
       while (!stop_) {
         changed_.wait(lock, [&] { return stop_ || job_; });

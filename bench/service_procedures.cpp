@@ -178,7 +178,7 @@ void waitAnswering(ui::Driver& driver, int t) {
 double runWindow(void (*procedure)(), const char* title,
                  const std::function<void(ui::Driver&, int)>& settle) {
   ui::Driver driver(backend(), std::chrono::minutes(30));
-  const int t = startThread([procedure](const ThreadParams&) { procedure(); });
+  const int t = startThread([procedure] { procedure(); });
   const int win = driver.waitWindow(title);
   if (settle) settle(driver, win);
   const auto start = std::chrono::steady_clock::now();
@@ -187,19 +187,19 @@ double runWindow(void (*procedure)(), const char* title,
   return secondsSince(start);
 }
 
-// A procedure started with its parameters, or any work on a thread of its
-// own: the seconds until it ended.
-double runThread(Procedure work, std::string p1 = {}, std::string p2 = {}, std::string p3 = {}) {
+// A procedure, or any work, on a thread of its own: the seconds until it
+// ended.
+double runThread(Procedure work) {
   ui::Driver driver(backend(), std::chrono::minutes(30));
   const auto start = std::chrono::steady_clock::now();
-  const int t = startThread(std::move(work), kProcedureStack, std::move(p1), std::move(p2), std::move(p3));
+  const int t = startThread(std::move(work), kProcedureStack);
   waitAnswering(driver, t);
   return secondsSince(start);
 }
 
 Digest digest() {
   Digest d;
-  const int t = startThread([&d](const ThreadParams&) {
+  const int t = startThread([&d] {
     auto count = [](TableAccessBase& t) {
       TableOpen open(t);
       return t.file().records();
@@ -312,7 +312,7 @@ fs::path importFile() { return gBase / "goods.dbf"; }
 Place gWorld[2], gStale[2], gRight[2];  // [0] the file, [1] the server
 
 double restore() {
-  return runThread([](const ThreadParams&) { LoadBase({.fileName = backupFile().string()}); });
+  return runThread([] { LoadBase({.fileName = backupFile().string()}); });
 }
 
 double recalc() { return runWindow(ReCalcSclad, "Выполнить перерасчет остатков ?", {}); }
@@ -327,7 +327,7 @@ double erase() {
 }
 
 double import() {
-  return runThread([](const ThreadParams&) {
+  return runThread([] {
     ExchangeProgress progress{.range = [](long) {}, .value = [](long) {}};
     ImportDbf(ExchangeKind::Goods, importFile().string(), true, progress);
   });
@@ -408,7 +408,7 @@ void makeWorlds() {
   gWorld[0].folder = gBase / "world";
   inChild([] {
     enterAsProgram(gWorld[0].folder, nullptr);
-    const int t = startThread([](const ThreadParams&) {
+    const int t = startThread([] {
       InitDictionary();
       LoadSetUp();
       FillBusyShop(BusyShop{.documents = gSize});
@@ -422,9 +422,8 @@ void makeWorlds() {
       must(units.tryUpdate());
     });
     while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    runThread([](const ThreadParams&) {
-      SaveBase({.fileName = backupFile().string(), .built = Date(Long(45678)), .storageKind = 1});
-    });
+    runThread(
+        [] { SaveBase({.fileName = backupFile().string(), .built = Date(Long(45678)), .storageKind = 1}); });
     return Figures{};
   });
   gWorld[1] = copyOf(nullptr, true);

@@ -170,7 +170,7 @@ inline void makeWorld(const fs::path& folder, int documents, const ServerAddress
     setenv("XDG_CACHE_HOME", (folder / "cache").c_str(), 1);
     InstallThreadDictionary();
     PassThreadOne();
-    int t = startThread([&](const ThreadParams&) { FillBusyShop(BusyShop{.documents = documents}); });
+    int t = startThread([&] { FillBusyShop(BusyShop{.documents = documents}); });
     while (threadAlive(t)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     closeThreadDatabases();
     if (server) {

@@ -86,7 +86,7 @@ World& world() { return TheWorld<World>(); }
 double timed(const std::function<void()>& operation) {
   ui::Driver driver(world().backend);
   const auto start = std::chrono::steady_clock::now();
-  const int t = startThread([operation](const ThreadParams&) { operation(); });
+  const int t = startThread([operation] { operation(); });
   auto box = [&] {
     for (auto& w : world().backend.screen().windows())
       if (w.kind == ui::WindowKind::Message) return w.id;
@@ -107,7 +107,7 @@ double timed(const std::function<void()>& operation) {
 // import that added nothing measured nothing.
 void removeImported() {
   int64_t added = 0;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     must(Tovar().open());
     sqlite3* db = Tovar().file().database()->handle();
     const std::string table = tableSql(TovarTable)->table;

@@ -120,4 +120,8 @@ DataFileState OpenDataPlace(DataPlace& place) {
   return DataFileState::Refused;
 }
 
-void PrepareDataFile() { prepareNewMainFile(mainDatabasePath(), NewFileImage()); }
+void PrepareDataFile() {
+  const std::string path = mainDatabasePath();
+  prepareNewMainFile(path, NewFileImage());
+  openMainFileAhead(path);
+}

@@ -42,6 +42,7 @@ DataFileState OpenDataFile();
 DataFileState OpenDataPlace(DataPlace& place);
 
 // At the very start, beside the making of the windows: a first start's new
-// data file written meanwhile, for OpenDataFile to open. Tells nothing: what
-// stands in the way is told by OpenDataFile.
+// data file written meanwhile, and the file opened for OpenDataFile to take
+// its connection. Tells nothing: what stands in the way is told by
+// OpenDataFile.
 void PrepareDataFile();

@@ -40,8 +40,25 @@ inline constexpr PrintedForm kPrintedForms[] = {
 // Its procedure's name ("Report_SF").
 std::string_view PrintedFormName(PrintedForm form);
 
+// What a printed form is started with.
+struct PrintedFormRequest {
+  Long number = 0;  // the record number of the document (order, statement) to print
+  // Printed at once, without the parameter dialog; 0: the dialog asks.
+  Byte copies = 0;
+  int variant = 0;  // Report_Nakl: 1 "Накладная", 2 "Транспортная накладная", else "Товарный чек"
+  // Report_KIn, Report_KOut: the stock document whose orders all print
+  // instead of order `number`; 0: none.
+  Long document = 0;
+};
+using PrintedFormProcedure = std::function<void(const PrintedFormRequest&)>;
+
 // The procedures of the printed forms the program has, by form.
-using PrintedForms = std::map<PrintedForm, Procedure>;
+using PrintedForms = std::map<PrintedForm, PrintedFormProcedure>;
+
+// Starts `form` on a thread of its own, handed `request`; the thread's number.
+inline int StartPrintedForm(PrintedFormProcedure form, const PrintedFormRequest& request) {
+  return startThread([form = std::move(form), request] { form(request); }, kProcedureStack);
+}
 
 struct LaterProcedures {
   // Window procedures called on the caller's thread with the request in

@@ -174,7 +174,7 @@ void Browse_Client(const CounterpartyListRequest& asked) {
   // The reports run on threads of their own and are told only numbers.
   auto start = [&](std::function<void()> report) {
     if (list.empty()) return;
-    startThread([report = std::move(report)](const ThreadParams&) { report(); }, kProcedureStack);
+    startThread([report = std::move(report)] { report(); }, kProcedureStack);
     list.list().focus();
   };
   const auto selection = [&] {

@@ -23,6 +23,7 @@
 #include "documents/rules/quantity_text.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/settings_store.h"
+#include "platform/runtime/thread.h"
 #include "platform/runtime/value_text.h"
 #include "platform/store/database.h"
 #include "platform/store/transaction.h"
@@ -127,8 +128,8 @@ int RunGoodsCard(int request, Long copyFrom) {
   return ui::callProcedure(Form_Tovar, request);
 }
 
-std::map<GoodsReport, Procedure>& GoodsListReports() {
-  static std::map<GoodsReport, Procedure> reports;
+std::map<GoodsReport, GoodsReportProcedure>& GoodsListReports() {
+  static std::map<GoodsReport, GoodsReportProcedure> reports;
   return reports;
 }
 
@@ -429,7 +430,7 @@ Buttons declareButtons(ui::WindowController& w) {
 }
 
 // The print menu: the reports in their order, those not built greyed.
-std::string printMenu(const std::map<GoodsReport, Procedure>& reports) {
+std::string printMenu(const std::map<GoodsReport, GoodsReportProcedure>& reports) {
   std::string menu;
   int n = 0;
   for (const PrintItem& item : kPrintItems) {
@@ -537,41 +538,39 @@ class ListHandlers {
     focusList();
   }
   void changeInBulk() {
-    std::string par2;
-    const std::string par1 = selection(kPar1Short, par2);
-    Ask_Tovar(refresh_, par1, par2);
+    const GoodsSelection& s = selection();
+    Ask_Tovar(refresh_, BuildPar1(s, kPar1Short), BuildPar2(s));
   }
   void formSets() {
-    std::string par2;
-    const std::string par1 = selection(kPar1Short, par2);
-    Ask_PriceList(refresh_, par1, par2, search_.str());
+    const GoodsSelection& s = selection();
+    Ask_PriceList(refresh_, BuildPar1(s, kPar1Short), BuildPar2(s), search_.str());
   }
   // The item's turnover, and each report over the goods the list shows now,
   // on a thread of its own.
   void showTurnover() {
     if (!list_.empty() && turnoverBuilt_)
-      startThread(GoodsListReports().at(GoodsReport::TMove), kProcedureStack, std::to_string(t_.NUMBER), "");
+      startReport(GoodsListReports().at(GoodsReport::TMove), {.item = t_.NUMBER});
     focusList();
   }
   void printReport() {
     const auto& reports = GoodsListReports();
     const int choice = ui::popup(printMenu(reports));
-    if (choice >= 1 && choice <= int(std::size(kPrintItems))) {
-      std::string par2;
-      const std::string par1 = selection(kPar1Long, par2);
-      startThread(reports.at(kPrintItems[choice - 1].report), kProcedureStack, par1, par2);
-    }
+    if (choice >= 1 && choice <= int(std::size(kPrintItems)))
+      startReport(reports.at(kPrintItems[choice - 1].report), selection());
     focusList();
   }
 
  private:
   // The goods the list shows, as the bulk windows and the reports take them.
-  std::string selection(size_t length, std::string& par2) {
+  const GoodsSelection& selection() {
     locStr_ = BuildLocStr(sel_);
     sel_.tab = list_.sheet() ? std::max(1, list_.sheet()->selected()) : 1;
     sel_.item = list_.empty() ? 0 : t_.NUMBER;
-    par2 = BuildPar2(sel_);
-    return BuildPar1(sel_, length);
+    return sel_;
+  }
+  // `report` on a thread of its own, handed a copy of `selection`.
+  static void startReport(const GoodsReportProcedure& report, const GoodsSelection& selection) {
+    startThread([report, selection] { report(selection); }, kProcedureStack);
   }
 
   ui::WindowController& w_;

@@ -9,11 +9,12 @@
 // Takes its request from the thread's request code: 4 offers "Выбрать" and
 // answers the chosen item in the Tovar buffer with response 1; 6 only shows.
 
+#include <functional>
 #include <map>
 #include <string>
 
+#include "directories/goods_filter.h"
 #include "platform/runtime/text.h"
-#include "platform/runtime/thread.h"
 #include "platform/ui/spec.h"
 
 void Browse_Tovar();
@@ -23,8 +24,11 @@ void Browse_Tovar();
 // Report_BlankZ) and "Оборот" (Browse_TMove). The program registers them at
 // start-up; a command whose procedure is missing stays greyed. Named by a
 // handle, so that a report nobody declared is a fault the compiler finds.
+// A report is handed the goods the list shows; "Оборот" only the item under
+// the cursor.
 enum class GoodsReport : unsigned char { Zennik4, Zennik8, Price, PriceS, PriceV, TAll, BlankZ, TMove };
-std::map<GoodsReport, Procedure>& GoodsListReports();
+using GoodsReportProcedure = std::function<void(const GoodsSelection&)>;
+std::map<GoodsReport, GoodsReportProcedure>& GoodsListReports();
 
 // What the goods lists share.
 

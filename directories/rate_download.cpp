@@ -337,9 +337,7 @@ void Ask_Curs(Byte& refresh) {
                pictured("d6.", pageDate) + " !");
       }
     }
-    if (view)
-      startThread([asked = LinkRequest{address, 0, date}](const ThreadParams&) { OpenLink(asked); },
-                  kProcedureStack);
+    if (view) startThread([asked = LinkRequest{address, 0, date}] { OpenLink(asked); }, kProcedureStack);
     ToggleFlag(refresh);
     fs::remove(file, ec);
     if (done) ui::beep();

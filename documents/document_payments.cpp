@@ -431,7 +431,7 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   w.onAccepted(*bb.print, [&] {
     auto report = later.reports.find(PrintedForm::PD4);
     if (bankList.empty() || report == later.reports.end()) return;
-    startThread(report->second, kProcedureStack, std::to_string(b.NUMBER));
+    StartPrintedForm(report->second, {.number = b.NUMBER});
   });
   w.onAlertKey(key::F12, [&] {
     const bool onCash = sheet.selected() != 2;

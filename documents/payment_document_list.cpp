@@ -202,7 +202,7 @@ void DocumentCommands::printOn(ui::Control& print, PrintedForm form) {
     const PrintedForms& reports = Later().reports;
     auto report = reports.find(form);
     if (!selected() || report == reports.end()) return;
-    startThread(report->second, kProcedureStack, std::to_string(number_));
+    StartPrintedForm(report->second, {.number = number_});
     refreshed();
   });
 }

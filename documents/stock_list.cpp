@@ -55,20 +55,20 @@ constexpr int kNumberColumn = 0, kDateColumn = 1, kDayColumn = 2, kSumColumn = 4
 struct PrintItem {
   const char* text;
   PrintedForm report;
-  std::vector<std::string> extra;  // after the document number
+  int variant = 0;  // Report_Nakl's
 };
 const PrintItem kPrintItems[] = {
-    {"Счет-фактура", PrintedForm::SF, {"0"}},
-    {"Счет (юридический адрес)", PrintedForm::Shet, {"0"}},
-    {"Счет (фактический адрес)", PrintedForm::Shet2, {"0"}},
-    {"Товарный чек", PrintedForm::TCheck, {"0"}},
-    {"Акт приема-сдачи работы", PrintedForm::AktWork, {"0"}},
-    {"Доверенность", PrintedForm::Dover, {}},
-    {"Гарантийный талон", PrintedForm::Garant, {"0"}},
-    {"Транспортная накладная", PrintedForm::Nakl, {"2", "0"}},
-    {"Накладная", PrintedForm::Nakl, {"1", "0"}},
-    {"Накладная на отпуск", PrintedForm::Nakl2, {"0"}},
-    {"Товарная накладная", PrintedForm::TNakl, {"0"}},
+    {"Счет-фактура", PrintedForm::SF},
+    {"Счет (юридический адрес)", PrintedForm::Shet},
+    {"Счет (фактический адрес)", PrintedForm::Shet2},
+    {"Товарный чек", PrintedForm::TCheck},
+    {"Акт приема-сдачи работы", PrintedForm::AktWork},
+    {"Доверенность", PrintedForm::Dover},
+    {"Гарантийный талон", PrintedForm::Garant},
+    {"Транспортная накладная", PrintedForm::Nakl, 2},
+    {"Накладная", PrintedForm::Nakl, 1},
+    {"Накладная на отпуск", PrintedForm::Nakl2},
+    {"Товарная накладная", PrintedForm::TNakl},
 };
 
 // Copies the lines of document `source` to document `target`, unposted,
@@ -265,12 +265,10 @@ std::string printMenu(bool lines, const LaterProcedures& later) {
   return menu;
 }
 
-// A printed form of the document, on a thread of its own.
+// A printed form of the document, on a thread of its own; its dialog asks
+// for the copies.
 void startPrintedForm(const PrintItem& item, Long document, const LaterProcedures& later) {
-  const std::string number = std::to_string(document);
-  const std::string p2 = item.extra.size() > 0 ? item.extra[0] : std::string();
-  const std::string p3 = item.extra.size() > 1 ? item.extra[1] : std::string();
-  startThread(later.reports.at(item.report), kProcedureStack, number, p2, p3);
+  StartPrintedForm(later.reports.at(item.report), {.number = document, .variant = item.variant});
 }
 
 // The list of one direction's documents and what each of its commands does

@@ -21,10 +21,10 @@ const FormTable kTable({{400, {"№"}},
                         {1150, {"Сумма"}}},
                        FormFont(8, true));
 
-void billForm(const ThreadParams& params, bool actualAddress) {
-  StockForm form(params, {.title = actualAddress ? "Счет (фактический адрес)" : "Счет (юридический адрес)",
-                          .shortTitle = "Счет на оплату",
-                          .procedure = actualAddress ? "Report_Shet2" : "Report_Shet"});
+void billForm(const PrintedFormRequest& request, bool actualAddress) {
+  StockForm form(request, {.title = actualAddress ? "Счет (фактический адрес)" : "Счет (юридический адрес)",
+                           .shortTitle = "Счет на оплату",
+                           .procedure = actualAddress ? "Report_Shet2" : "Report_Shet"});
   if (form.cancelled()) return;
   const ShetRecord& doc = Shet().rec;
   const SpisokRecord& line = Spisok().rec;
@@ -165,5 +165,5 @@ void billForm(const ThreadParams& params, bool actualAddress) {
 
 }  // namespace
 
-void Report_Shet(const ThreadParams& params) { billForm(params, false); }
-void Report_Shet2(const ThreadParams& params) { billForm(params, true); }
+void Report_Shet(const PrintedFormRequest& request) { billForm(request, false); }
+void Report_Shet2(const PrintedFormRequest& request) { billForm(request, true); }

@@ -4,7 +4,7 @@
 // (Report_Shet) or its actual address and a line of its telephones
 // (Report_Shet2). Parameters: the document's number, the copies.
 
-#include "platform/runtime/thread.h"
+#include "core/later_procedures.h"
 
-void Report_Shet(const ThreadParams& params);
-void Report_Shet2(const ThreadParams& params);
+void Report_Shet(const PrintedFormRequest& request);
+void Report_Shet2(const PrintedFormRequest& request);

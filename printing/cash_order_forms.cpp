@@ -241,10 +241,10 @@ Band& expenseOrder(ReportLayout& layout, OrderValues& v, KassRecord& k) {
 
 // One form's run: the orders of `direction` by their number, or every one
 // of the stock document given.
-void runForm(const ThreadParams& params, int direction) {
-  const Long number = std::atol(params.p1.c_str());
-  const Long document = std::atol(params.p2.c_str());
-  const Byte copies = CopiesParameter(params.p3);
+void runForm(const PrintedFormRequest& request, int direction) {
+  const Long number = request.number;
+  const Long document = request.document;
+  const Byte copies = request.copies;
   const bool receipt = direction == kReceipt;
   const std::string title = receipt ? "Приходный кассовый ордер" : "Расходный кассовый ордер";
   ReportRun report({.title = title,
@@ -350,13 +350,11 @@ CashOrderTexts CashOrderFormTexts(bool receipt) {
   return v;
 }
 
-void Report_KIn(const ThreadParams& params) { runForm(params, kReceipt); }
-void Report_KOut(const ThreadParams& params) { runForm(params, kExpense); }
+void Report_KIn(const PrintedFormRequest& request) { runForm(request, kReceipt); }
+void Report_KOut(const PrintedFormRequest& request) { runForm(request, kExpense); }
 
 void PrintCashOrder(Byte kind, Long& order, Long document, Byte copies) {
   if (kind != kExpense && kind != kReceipt) return;
-  std::string linked = std::to_string(document);
-  linked.resize(10, ' ');
-  startThread(kind == kExpense ? Report_KOut : Report_KIn, kProcedureStack, std::to_string(order), linked,
-              std::to_string(copies));
+  StartPrintedForm(kind == kExpense ? Report_KOut : Report_KIn,
+                   {.number = order, .copies = copies, .document = document});
 }

@@ -2,13 +2,13 @@
 // The cash orders on their unified forms: the receipt order KO-1 with its
 // tear-off receipt (Report_KIn) and the expense order KO-2 (Report_KOut).
 // Parameters of both: the order's record number, the stock document whose
-// orders of that direction are all printed instead (0 or blank for none),
+// orders of that direction are all printed instead (0 for none),
 // the copies (0: ask; given, the form prints at once without asking).
 
 #include <string>
 
+#include "core/later_procedures.h"
 #include "platform/runtime/text.h"
-#include "platform/runtime/thread.h"
 
 // What a form shows besides the order's own fields, worked out for the
 // cash order in this thread's Kass buffer with the settings variant loaded:
@@ -31,8 +31,8 @@ struct CashOrderTexts {
 // `receipt`: KO-1's texts, else KO-2's.
 CashOrderTexts CashOrderFormTexts(bool receipt);
 
-void Report_KIn(const ThreadParams& params);
-void Report_KOut(const ThreadParams& params);
+void Report_KIn(const PrintedFormRequest& request);
+void Report_KOut(const PrintedFormRequest& request);
 
 // The single entry of the lists and print sets: kind 1 starts the expense
 // order's form, 2 the receipt order's, each on a thread of its own; any

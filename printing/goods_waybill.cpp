@@ -137,9 +137,9 @@ void WaybillMasses::addLine(const TovarRecord* goods, const Decimal& quantity) {
   brutto += lineBrutto;
 }
 
-void Report_TNakl(const ThreadParams& params) {
+void Report_TNakl(const PrintedFormRequest& request) {
   StockForm form(
-      params,
+      request,
       {.title = "Товарная накладная", .shortTitle = "Товарная накладная", .procedure = "Report_TNakl"});
   if (form.cancelled()) return;
   TableOpen goodsOpen(Tovar());

@@ -5,12 +5,12 @@
 // and the signatures of release and receipt. Parameters: the document's
 // number, the copies.
 
+#include "core/later_procedures.h"
 #include "platform/runtime/decimal.h"
-#include "platform/runtime/thread.h"
 
 struct TovarRecord;
 
-void Report_TNakl(const ThreadParams& params);
+void Report_TNakl(const PrintedFormRequest& request);
 
 // The masses of the load as the waybill's lines print: a line's net and
 // gross mass are its goods item's times its quantity, rounded to the gram

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -123,7 +122,7 @@ PaymentOrderTexts PaymentOrderFormTexts() {
   return t;
 }
 
-void Report_Plat(const ThreadParams& params) {
+void Report_Plat(const PrintedFormRequest& request) {
   ReportRun report({.title = kTitle,
                     .procedure = "Report_Plat",
                     .hiddenFor = std::chrono::seconds(10),
@@ -227,7 +226,7 @@ void Report_Plat(const ThreadParams& params) {
 
   TableFile& file = plat.file();
   plat.clear();
-  order.NUMBER = std::atol(params.p1.c_str());
+  order.NUMBER = request.number;
   file.setOrder(PLA::KEY_1);
   file.setRange(1);
   FunctionSource source([&] { return file.next() == Status::Ok; });

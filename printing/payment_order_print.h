@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
+#include "core/later_procedures.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/text.h"
-#include "platform/runtime/thread.h"
 
 // "ПЛАТЕЖНОЕ  ПОРУЧЕНИЕ  №  0012": the order's number as the settings'
 // number format (SET:FORMATNOMERPP) writes it: 1 without leading zeros, 2
@@ -42,4 +42,4 @@ struct PaymentOrderTexts {
 };
 PaymentOrderTexts PaymentOrderFormTexts();
 
-void Report_Plat(const ThreadParams& params);
+void Report_Plat(const PrintedFormRequest& request);

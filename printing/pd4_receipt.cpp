@@ -1,7 +1,6 @@
 #include "printing/pd4_receipt.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -122,7 +121,7 @@ Pd4Texts Pd4ReceiptTexts(const BankRecord& statement) {
   return t;
 }
 
-void Report_PD4(const ThreadParams& params) {
+void Report_PD4(const PrintedFormRequest& request) {
   ReportRun report({.title = kTitle, .procedure = "Report_PD4", .hiddenFor = std::chrono::seconds(10)});
   if (report.cancelled()) return;
   auto& bank = Bank();
@@ -160,7 +159,7 @@ void Report_PD4(const ThreadParams& params) {
 
   TableFile& file = bank.file();
   bank.clear();
-  b.NUMBER = std::atol(params.p1.c_str());
+  b.NUMBER = request.number;
   file.setOrder(BAN::BY_NUMBER);
   file.setRange(1);
   FunctionSource source([&] { return file.next() == Status::Ok; });

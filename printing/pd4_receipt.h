@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/dict/payments.h"
+#include "core/later_procedures.h"
 #include "platform/runtime/decimal.h"
-#include "platform/runtime/thread.h"
 
 // What the receipt shows besides the statement's own fields.
 struct Pd4Texts {
@@ -28,4 +28,4 @@ struct Pd4Texts {
 // (counterparty) and Clients2 (own enterprise) buffers.
 Pd4Texts Pd4ReceiptTexts(const BankRecord& statement);
 
-void Report_PD4(const ThreadParams& params);
+void Report_PD4(const PrintedFormRequest& request);

@@ -47,9 +47,10 @@ void caption(Band& band, const char* text, Rect r, int points = 8, bool bold = f
 
 }  // namespace
 
-void Report_Dover(const ThreadParams& params) {
-  StockForm form(params, {.title = "Доверенность", .shortTitle = "Доверенность", .procedure = "Report_Dover"},
-                 0);
+void Report_Dover(const PrintedFormRequest& request) {
+  // A form without copies: the dialog always asks.
+  StockForm form({.number = request.number},
+                 {.title = "Доверенность", .shortTitle = "Доверенность", .procedure = "Report_Dover"});
   if (form.cancelled()) return;
   const ShetRecord& doc = Shet().rec;
   const SpisokRecord& line = Spisok().rec;

@@ -4,6 +4,6 @@
 // goods and his identity document, and the goods with each quantity in
 // figures and words. One parameter: the stock document's number.
 
-#include "platform/runtime/thread.h"
+#include "core/later_procedures.h"
 
-void Report_Dover(const ThreadParams& params);
+void Report_Dover(const PrintedFormRequest& request);

@@ -34,20 +34,20 @@ struct Kind {
   Byte kind;
   const char* name;
   std::optional<PrintedForm> report = {};
-  const char* variant = nullptr;  // Report_Nakl's heading
+  int variant = 0;                // Report_Nakl's heading
   Byte cashOrders = 0;            // 1 expense, 2 receipt
 };
 const Kind kKinds[] = {
     {1, "Счет-фактура", PrintedForm::SF},
     {2, "Накладная на отпуск", PrintedForm::Nakl2},
     {3, "Счет", PrintedForm::Shet},
-    {4, "Накладная", PrintedForm::Nakl, "1"},
+    {4, "Накладная", PrintedForm::Nakl, 1},
     {6, "Товарная накладная", PrintedForm::TNakl},
     {9, "Товарный чек", PrintedForm::TCheck},
     {10, "Гарантийный талон", PrintedForm::Garant},
-    {11, "Транспортная накладная", PrintedForm::Nakl, "2"},
-    {12, "Расходные КО на оплату", {}, nullptr, 1},
-    {13, "Приходные КО на оплату", {}, nullptr, 2},
+    {11, "Транспортная накладная", PrintedForm::Nakl, 2},
+    {12, "Расходные КО на оплату", {}, 0, 1},
+    {13, "Приходные КО на оплату", {}, 0, 2},
     {15, "Акт приема-сдачи работы", PrintedForm::AktWork},
 };
 
@@ -140,7 +140,6 @@ void RunPrintSet(Long set, Long document) {
   const LaterProcedures& later = Later();
   for (const PrintNaborRecord& row : formsOf(set)) {
     if (row.KOLVO == 0 || row.REPORTNAME == 0) continue;
-    const std::string copies = std::to_string(row.KOLVO), doc = std::to_string(document);
     if (row.REPORTNAME > 16) {
       ui::message(" Нет отчета с №: " + trimmed(FormText("n_6b", row.REPORTNAME)), "Сообщение",
                   ui::MessageIcon::Exclamation);
@@ -157,8 +156,7 @@ void RunPrintSet(Long set, Long document) {
     auto form = kind->report ? later.reports.find(*kind->report) : later.reports.end();
     if (form == later.reports.end()) continue;
     // Each form runs to its end here, printed at once with the copies.
-    if (kind->variant) form->second({doc, kind->variant, copies});
-    else form->second({doc, copies, ""});
+    form->second({.number = document, .copies = row.KOLVO, .variant = kind->variant});
   }
 }
 
@@ -256,7 +254,7 @@ void Browse_PrintNabor(Long document, const std::string& marks, Byte& reset) {
         "для группы отмеченных документов ( " + trimmed(FormText("n_8", Long(marked.size()))) + " )";
     reset = resetMarks;
   }
-  startThread([run](const ThreadParams&) { AskRunPrintSet(run); }, kProcedureStack);
+  startThread([run] { AskRunPrintSet(run); }, kProcedureStack);
 }
 
 void Form_Nabor() {

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "platform/runtime/text.h"
-#include "platform/runtime/thread.h"
 
 // The name of a form kind as the sets list it ("Счет-фактура"); "??? - 005"
 // for a kind the sets do not print.

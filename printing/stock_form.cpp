@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
@@ -20,12 +19,6 @@ namespace {
 
 // The row of a table's column numbers under its heading.
 constexpr Mil kNumbersHeight = 140;
-
-Byte copiesOf(const ThreadParams& params, int parameter) {
-  const std::string* p[] = {&params.p1, &params.p2, &params.p3};
-  if (parameter < 1 || parameter > 3) return 0;
-  return CopiesParameter(*p[parameter - 1]);
-}
 
 // The tables every form reads, open while the form lives.
 std::vector<TableAccessBase*> formTables() {
@@ -47,15 +40,15 @@ void TellNothingToPrint(std::string_view form, std::string_view why) {
               ui::MessageIcon::Exclamation);
 }
 
-StockForm::StockForm(const ThreadParams& params, const StockFormOptions& options, int copiesParameter)
+StockForm::StockForm(const PrintedFormRequest& request, const StockFormOptions& options)
     : report_({.title = options.title,
                .shortTitle = options.shortTitle,
                .procedure = options.procedure,
                .offerEmail = true,
-               .copies = copiesOf(params, copiesParameter),
+               .copies = request.copies,
                .hiddenFor = options.hiddenFor}),
       title_(options.title),
-      interactive_(copiesOf(params, copiesParameter) == 0) {
+      interactive_(request.copies == 0) {
   if (cancelled()) return;
   for (TableAccessBase* t : formTables())
     if (t->open() == Status::Ok) opened_.push_back(t);
@@ -64,7 +57,7 @@ StockForm::StockForm(const ThreadParams& params, const StockFormOptions& options
   if (Database* db = Shet().file().database()) snapshot_.emplace(*db);
   LoadSetUp();
   auto& shet = Shet();
-  found_ = FetchByNumber(shet, std::atol(params.p1.c_str())) == Status::Ok;
+  found_ = FetchByNumber(shet, request.number) == Status::Ok;
   if (!found_) shet.clear();
 }
 
@@ -129,9 +122,8 @@ int StockForm::run(ReportLayout& layout, const Band& lines, const Run& steps) {
              // attached, the user sends them as saved.
              if (report_.parameters().email) {
                const std::string address = steps.mailTo ? steps.mailTo->EMAIL_1.str() : mailAddress();
-               startThread([asked = LinkRequest{ComposeMailLink(address, steps.mailSubject), kLinkMail}](
-                               const ThreadParams&) { OpenLink(asked); },
-                           kProcedureStack);
+               const LinkRequest asked{ComposeMailLink(address, steps.mailSubject), kLinkMail};
+               startThread([asked] { OpenLink(asked); }, kProcedureStack);
              }
              return true;
            },

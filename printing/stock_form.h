@@ -14,8 +14,8 @@
 // nothing; started from a list it tells the user so, in a print set it is
 // left out silently.
 //
-//   void Report_Shet(const ThreadParams& params) {
-//     StockForm form(params, {.title = "Счет (юридический адрес)", …});
+//   void Report_Shet(const PrintedFormRequest& request) {
+//     StockForm form(request, {.title = "Счет (юридический адрес)", …});
 //     if (form.cancelled()) return;
 //     … the layout, its texts from the Shet, Clients and Clients2 buffers …
 //     form.run(layout, lines, {.line = [&] { … }, .mailSubject = name});
@@ -29,9 +29,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/later_procedures.h"
 #include "core/tables.h"
 #include "platform/report/layout.h"
-#include "platform/runtime/thread.h"
 #include "platform/store/database.h"
 #include "shell/report_run.h"
 
@@ -77,9 +77,9 @@ class StockForm {
     const ClientsRecord* mailTo = nullptr;
   };
 
-  // The parameters: the document's number first, the copies at
-  // `copiesParameter` (1-based; 0 for a form without copies).
-  StockForm(const ThreadParams& params, const StockFormOptions& options, int copiesParameter = 2);
+  // The document by its number, printed at once in the copies given (0:
+  // the parameter dialog asks).
+  StockForm(const PrintedFormRequest& request, const StockFormOptions& options);
   ~StockForm();
   StockForm(const StockForm&) = delete;
   StockForm& operator=(const StockForm&) = delete;

@@ -48,11 +48,11 @@ const FormTable kTable({
 
 }  // namespace
 
-void Report_SF(const ThreadParams& params) {
-  StockForm form(params, {.title = "Счет - фактура",
-                          .shortTitle = "Счет - фактура",
-                          .procedure = "Report_SF",
-                          .hiddenFor = std::chrono::seconds(30)});
+void Report_SF(const PrintedFormRequest& request) {
+  StockForm form(request, {.title = "Счет - фактура",
+                           .shortTitle = "Счет - фактура",
+                           .procedure = "Report_SF",
+                           .hiddenFor = std::chrono::seconds(30)});
   if (form.cancelled()) return;
   const ShetRecord& doc = Shet().rec;
   SpisokRecord& line = Spisok().rec;

@@ -4,6 +4,6 @@
 // goods with and without the tax, their origin, the totals and signatures.
 // Parameters: the document's number, the copies.
 
-#include "platform/runtime/thread.h"
+#include "core/later_procedures.h"
 
-void Report_SF(const ThreadParams& params);
+void Report_SF(const PrintedFormRequest& request);

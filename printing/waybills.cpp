@@ -1,7 +1,5 @@
 #include "printing/waybills.h"
 
-#include <cstdlib>
-
 #include "core/amount_in_words.h"
 #include "core/fetch_by_number.h"
 #include "core/person_name.h"
@@ -97,10 +95,10 @@ PricedLines pricedLines(ReportLayout& layout, Use price, Use sum, bool dividedPr
 
 }  // namespace
 
-void Report_Nakl(const ThreadParams& params) {
-  const int variant = std::atoi(params.p2.c_str());
+void Report_Nakl(const PrintedFormRequest& request) {
+  const int variant = request.variant;
   const char* kind = variant == 1 ? "Накладная" : variant == 2 ? "Транспортная накладная" : "Товарный чек";
-  StockForm form(params, {.title = kind, .shortTitle = "Товарный документ", .procedure = "Report_Nakl"}, 3);
+  StockForm form(request, {.title = kind, .shortTitle = "Товарный документ", .procedure = "Report_Nakl"});
   if (form.cancelled()) return;
   const ShetRecord& doc = Shet().rec;
   const SpisokRecord& line = Spisok().rec;
@@ -181,9 +179,9 @@ void Report_Nakl(const ThreadParams& params) {
             .mailSubject = title});
 }
 
-void Report_Nakl2(const ThreadParams& params) {
+void Report_Nakl2(const PrintedFormRequest& request) {
   StockForm form(
-      params,
+      request,
       {.title = "Накладная на отпуск", .shortTitle = "Накладная на отпуск", .procedure = "Report_Nakl2"});
   if (form.cancelled()) return;
   TableOpen goodsOpen(Tovar());
@@ -248,8 +246,8 @@ void Report_Nakl2(const ThreadParams& params) {
             .mailSubject = title});
 }
 
-void Report_TCheck(const ThreadParams& params) {
-  StockForm form(params,
+void Report_TCheck(const PrintedFormRequest& request) {
+  StockForm form(request,
                  {.title = "Товарный чек", .shortTitle = "Товарный чек", .procedure = "Report_TCheck"});
   if (form.cancelled()) return;
   const ShetRecord& doc = Shet().rec;

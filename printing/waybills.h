@@ -5,8 +5,8 @@
 // (Report_Nakl2) and the sales check (Report_TCheck). Parameters: the
 // document's number, the variant (Report_Nakl only), the copies.
 
-#include "platform/runtime/thread.h"
+#include "core/later_procedures.h"
 
-void Report_Nakl(const ThreadParams& params);
-void Report_Nakl2(const ThreadParams& params);
-void Report_TCheck(const ThreadParams& params);
+void Report_Nakl(const PrintedFormRequest& request);
+void Report_Nakl2(const PrintedFormRequest& request);
+void Report_TCheck(const PrintedFormRequest& request);

@@ -59,10 +59,10 @@ std::pair<int, int> releaseAndReceipt(Band& band, Mil y, std::string* released, 
 
 }  // namespace
 
-void Report_AktWork(const ThreadParams& params) {
-  StockForm form(params, {.title = "Акт приема - сдачи работы",
-                          .shortTitle = "Акт приема - сдачи работы",
-                          .procedure = "Report_AktWork"});
+void Report_AktWork(const PrintedFormRequest& request) {
+  StockForm form(request, {.title = "Акт приема - сдачи работы",
+                           .shortTitle = "Акт приема - сдачи работы",
+                           .procedure = "Report_AktWork"});
   if (form.cancelled()) return;
   constexpr Mil kWidth = 7700;
   const ShetRecord& doc = Shet().rec;
@@ -173,9 +173,9 @@ void Report_AktWork(const ThreadParams& params) {
             .mailSubject = "Акт " + name});
 }
 
-void Report_Garant(const ThreadParams& params) {
+void Report_Garant(const PrintedFormRequest& request) {
   StockForm form(
-      params,
+      request,
       {.title = "Гарантийный талон", .shortTitle = "Гарантийный талон", .procedure = "Report_Garant"});
   if (form.cancelled()) return;
   constexpr Mil kWidth = 11200, half = 5400;

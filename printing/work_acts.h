@@ -4,7 +4,7 @@
 // card of the goods that carry a warranty (Report_Garant). Parameters: the
 // document's number, the copies.
 
-#include "platform/runtime/thread.h"
+#include "core/later_procedures.h"
 
-void Report_AktWork(const ThreadParams& params);
-void Report_Garant(const ThreadParams& params);
+void Report_AktWork(const PrintedFormRequest& request);
+void Report_Garant(const PrintedFormRequest& request);

@@ -129,7 +129,7 @@ bool AccountTurnover::record(ReportEngine& engine) {
   return true;
 }
 
-void Report_BBook(const ThreadParams&) {
+void Report_BBook() {
   ReportRun report({.title = "Оборот по счету", .procedure = "Report_BBook", .askPeriod = true});
   if (report.cancelled()) return;
   const Date start = report.parameters().start, end = report.parameters().end;

@@ -11,7 +11,6 @@
 #include "platform/report/view_source.h"
 #include "printing/preview/report_run_window.h"
 #include "platform/runtime/decimal.h"
-#include "platform/runtime/thread.h"
 
 class AccountTurnover {
  public:
@@ -49,4 +48,4 @@ class AccountTurnover {
   int detail_ = 0;
 };
 
-void Report_BBook(const ThreadParams& params);
+void Report_BBook();

@@ -346,7 +346,7 @@ bool CashBook::record(ReportEngine& engine) {
   return true;
 }
 
-void Report_KBook(const ThreadParams&) {
+void Report_KBook() {
   ReportRun report({.title = "Кассовая книга", .procedure = "Report_KBook", .askPeriod = true});
   if (report.cancelled()) return;
   const Date start = report.parameters().start, end = report.parameters().end;

@@ -16,7 +16,6 @@
 #include "platform/report/view_source.h"
 #include "printing/preview/report_run_window.h"
 #include "platform/runtime/decimal.h"
-#include "platform/runtime/thread.h"
 #include "platform/store/schema.h"
 
 // A line of the book in the work file: what the book prints of an order,
@@ -115,4 +114,4 @@ class CashBook {
   int detail_ = 0;
 };
 
-void Report_KBook(const ThreadParams& params);
+void Report_KBook();

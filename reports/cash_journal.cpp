@@ -112,7 +112,7 @@ bool CashJournal::record(ReportEngine& engine) {
   return true;
 }
 
-void Report_KJR(const ThreadParams&) {
+void Report_KJR() {
   ReportRun report({.title = "Журнал регистрации кассовых ордеров",
                     .shortTitle = "Журнал регистрации КО",
                     .procedure = "Report_KJR",

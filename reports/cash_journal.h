@@ -10,7 +10,6 @@
 #include "platform/report/layout.h"
 #include "platform/report/engine.h"
 #include "platform/report/view_source.h"
-#include "platform/runtime/thread.h"
 #include "reports/register_grid.h"
 
 class CashJournal {
@@ -43,4 +42,4 @@ class CashJournal {
   int detail_ = 0;
 };
 
-void Report_KJR(const ThreadParams& params);
+void Report_KJR();

@@ -215,12 +215,13 @@ class SearchHandlers {
         reload_(reload),
         storageKind_(storageKind) {}
 
-  // A start after the end is pulled back to it, an end before the start up.
+  // The date just typed or picked stands and the other follows it, so that
+  // a period typed past the one shown is searched as typed.
   void startChanged() {
-    if (q_.start > q_.end) q_.start = q_.end;
+    if (q_.start > q_.end) q_.end = q_.start;
   }
   void endChanged() {
-    if (q_.end < q_.start) q_.end = q_.start;
+    if (q_.end < q_.start) q_.start = q_.end;
   }
   void pickStart(ui::Control& from) {
     if (Calendar(q_.start)) startChanged();
@@ -262,15 +263,13 @@ class SearchHandlers {
     const Byte type = found_.TYPE;
     if (type != Byte(FoundKind::Debt) && fetchDocument()) {
       switch (FoundKind(type)) {
-        case FoundKind::PaymentOrder:
-          startReport(PrintedForm::Plat, std::to_string(Plat().rec.NUMBER), "");
-          break;
-        case FoundKind::Statement: startReport(PrintedForm::PD4, std::to_string(Bank().rec.NUMBER)); break;
+        case FoundKind::PaymentOrder: startReport(PrintedForm::Plat, {.number = Plat().rec.NUMBER}); break;
+        case FoundKind::Statement: startReport(PrintedForm::PD4, {.number = Bank().rec.NUMBER}); break;
         case FoundKind::CashOrder:
           if (Later().PrintCashOrder) Later().PrintCashOrder(Kass().rec.ACTIONX, Kass().rec.NUMBER, 0, 0);
           break;
         case FoundKind::Stock:
-          startReport(PrintedForm::Nakl, std::to_string(Shet().rec.NUMBER), "1", "0");
+          startReport(PrintedForm::Nakl, {.number = Shet().rec.NUMBER, .variant = 1});
           break;
         case FoundKind::Debt: break;
       }
@@ -284,8 +283,7 @@ class SearchHandlers {
                                         .snapshot = SnapshotWorkFile(FoundDocumentTable),
                                         .start = searched_.start,
                                         .end = searched_.end};
-    if (!asked.snapshot.empty())
-      startThread([asked](const ThreadParams&) { Report_Request(asked); }, kProcedureStack);
+    if (!asked.snapshot.empty()) startThread([asked] { Report_Request(asked); }, kProcedureStack);
     list_.list().focus();
   }
   void viewDocument() {
@@ -330,9 +328,9 @@ class SearchHandlers {
     }
     return false;
   }
-  static void startReport(PrintedForm form, std::string p1, std::string p2 = {}, std::string p3 = {}) {
+  static void startReport(PrintedForm form, const PrintedFormRequest& request) {
     const auto& reports = Later().reports;
-    if (auto r = reports.find(form); r != reports.end()) startThread(r->second, kProcedureStack, p1, p2, p3);
+    if (auto r = reports.find(form); r != reports.end()) StartPrintedForm(r->second, request);
   }
 
   ui::WindowController& win_;

@@ -1,7 +1,7 @@
 #pragma once
 // What the reports of the goods list's print menu share: the goods the list
-// shows (its tab, switches and chosen price kind, handed over as Par1 and
-// Par2) in the order of a grouping, with their unit, kind, attribute, maker
+// shows (its tab, switches and chosen price kind, handed over as its
+// GoodsSelection and read as Par1 and Par2) in the order of a grouping, with their unit, kind, attribute, maker
 // and warranty; the price of a row in roubles or conventional units; the
 // own enterprise's heading lines; the progress window's shared options.
 

@@ -173,10 +173,9 @@ class TurnoverHandlers {
     const GoodsTurnoverChoice choice{
         .act = list_.sheet()->selected(), .start = start_, .end = end_, .returns = returns_};
     if (o_.oneItem)
-      startThread([asked = ItemTurnoverRequest{.goods = o_.goods, .choice = choice}](const ThreadParams&) {
-        Report_TMove(asked);
-      });
-    else startThread([choice](const ThreadParams&) { Report_Move(choice); });
+      startThread(
+          [asked = ItemTurnoverRequest{.goods = o_.goods, .choice = choice}] { Report_TMove(asked); });
+    else startThread([choice] { Report_Move(choice); });
     list_.list().focus();
   }
 

@@ -180,5 +180,5 @@ void RunJournal(InvoiceJournal::Kind kind) {
 
 }  // namespace
 
-void Report_SaleSF(const ThreadParams&) { RunJournal(InvoiceJournal::Invoices); }
-void Report_SaleShet(const ThreadParams&) { RunJournal(InvoiceJournal::Bills); }
+void Report_SaleSF() { RunJournal(InvoiceJournal::Invoices); }
+void Report_SaleShet() { RunJournal(InvoiceJournal::Bills); }

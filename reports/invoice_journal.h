@@ -11,7 +11,6 @@
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
 #include "platform/report/view_source.h"
-#include "platform/runtime/thread.h"
 #include "platform/store/view_reader.h"
 #include "reports/activity_filter.h"
 
@@ -46,5 +45,5 @@ class InvoiceJournal {
 };
 
 // The procedures, on threads of their own, without parameters.
-void Report_SaleSF(const ThreadParams& params);
-void Report_SaleShet(const ThreadParams& params);
+void Report_SaleSF();
+void Report_SaleShet();

@@ -225,7 +225,7 @@ bool MoneyByDay::record(ReportEngine& engine) {
   return true;
 }
 
-void Report_ObrDS(const ThreadParams&) {
+void Report_ObrDS() {
   ReportRun report({.title = "Оборот денег по дням",
                     .procedure = "Report_ObrDS",
                     .help = "MENU_VEDOM.htm",

@@ -14,7 +14,6 @@
 #include "platform/report/view_source.h"
 #include "printing/preview/report_run_window.h"
 #include "platform/runtime/decimal.h"
-#include "platform/runtime/thread.h"
 
 class MoneyByDay {
  public:
@@ -64,4 +63,4 @@ class MoneyByDay {
   int detail_ = 0;
 };
 
-void Report_ObrDS(const ThreadParams& params);
+void Report_ObrDS();

@@ -37,9 +37,9 @@ void PageStamp::start() { time = displayText("t4", ValueKind::Time, std::to_stri
 void StartListReport(std::function<void(const ListSnapshot&)> report, const ListPeriod& period) {
   std::string snapshot = SnapshotWorkFile();
   if (snapshot.empty()) return;
-  startThread([report = std::move(report),
-               list = ListSnapshot{period, std::move(snapshot)}](const ThreadParams&) { report(list); },
-              kProcedureStack);
+  startThread(
+      [report = std::move(report), list = ListSnapshot{period, std::move(snapshot)}] { report(list); },
+      kProcedureStack);
 }
 
 std::string PeriodTitle(const std::string& what, const ListPeriod& period) {

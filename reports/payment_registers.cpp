@@ -197,7 +197,7 @@ bool PaymentOrderRegister::record(ReportEngine& engine) {
   return true;
 }
 
-void Report_PlatAll(const ThreadParams&) {
+void Report_PlatAll() {
   ReportRun report({.title = "Реестр платежных документов",
                     .shortTitle = "Реестр документов",
                     .procedure = "Report_PlatAll",

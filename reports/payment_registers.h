@@ -11,7 +11,6 @@
 #include "platform/report/view_source.h"
 #include "platform/runtime/date.h"
 #include "platform/runtime/decimal.h"
-#include "platform/runtime/thread.h"
 
 class StatementRegister {
  public:
@@ -64,4 +63,4 @@ struct StatementRegisterRequest {
   Date start = {}, end = {};
 };
 void Report_BankAll(const StatementRegisterRequest& asked = {});
-void Report_PlatAll(const ThreadParams& params);
+void Report_PlatAll();

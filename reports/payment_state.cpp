@@ -475,7 +475,7 @@ Decimal PaymentState::Share::percent() const {
   return total.isZero() ? Decimal(0) : Decimal::divide(paid * Decimal(100), total, 2);
 }
 
-void Report_SOplat(const ThreadParams&) {
+void Report_SOplat() {
   ReportRun report({.title = "Расчеты по оплате",
                     .procedure = "Report_SOplat",
                     .help = "MENU_VEDOM.htm",

@@ -20,7 +20,6 @@
 #include "platform/store/view_reader.h"
 #include "printing/preview/report_run_window.h"
 #include "platform/runtime/decimal.h"
-#include "platform/runtime/thread.h"
 #include "reports/activity_filter.h"
 #include "reports/register_grid.h"
 
@@ -169,4 +168,4 @@ class PaymentState {
 };
 
 // The procedure, on a thread of its own, without parameters.
-void Report_SOplat(const ThreadParams& params);
+void Report_SOplat();

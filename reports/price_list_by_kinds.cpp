@@ -155,14 +155,14 @@ bool PriceListByKinds::record(ReportEngine& engine) {
   return true;
 }
 
-void Report_PriceV(const ThreadParams& params) {
+void Report_PriceV(const GoodsSelection& selection) {
   ReportRun report({.title = "Прайс-лист по видам цен",
                     .shortTitle = "Прайс - лист по видам цен",
                     .procedure = "Report_PriceV"});
   if (report.cancelled()) return;
   GoodsReportTables tables;
   LoadSetUp();
-  PriceListByKinds list(params.p1, params.p2);
+  PriceListByKinds list(BuildPar1(selection, kPar1Long), BuildPar2(selection));
   list.chooseFirst();
   Byte refresh = 0;
   std::unique_ptr<ui::BrowseListManager> kinds;

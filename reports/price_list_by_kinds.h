@@ -11,7 +11,6 @@
 
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
-#include "platform/runtime/thread.h"
 #include "printing/stock_form.h"
 #include "reports/goods_list_reports.h"
 
@@ -58,4 +57,4 @@ class PriceListByKinds {
   Decimal p_[kColumns];
 };
 
-void Report_PriceV(const ThreadParams& params);
+void Report_PriceV(const GoodsSelection& selection);

@@ -197,12 +197,12 @@ struct PriceListRun {
   const char* procedure;
 };
 
-void runPriceList(const PriceListRun& run, const ThreadParams& params) {
+void runPriceList(const PriceListRun& run, const GoodsSelection& selection) {
   ReportRun report({.title = run.title, .shortTitle = run.shortTitle, .procedure = run.procedure});
   if (report.cancelled()) return;
   GoodsReportTables tables;
   LoadSetUp();
-  PriceList list(run.kind, params.p1, params.p2);
+  PriceList list(run.kind, BuildPar1(selection, kPar1Long), BuildPar2(selection));
   report.run(
       list.layout, list.source(), [&](ReportEngine& e) { return list.record(e); },
       {.controls =
@@ -228,15 +228,15 @@ void runPriceList(const PriceListRun& run, const ThreadParams& params) {
 
 }  // namespace
 
-void Report_Price(const ThreadParams& params) {
-  runPriceList({PriceList::kFull, "Прайс-лист", "Прайс - лист", "Report_Price"}, params);
+void Report_Price(const GoodsSelection& selection) {
+  runPriceList({PriceList::kFull, "Прайс-лист", "Прайс - лист", "Report_Price"}, selection);
 }
 
-void Report_PriceS(const ThreadParams& params) {
+void Report_PriceS(const GoodsSelection& selection) {
   runPriceList({PriceList::kCompact, "Компактный прайс-лист", "Компактный прайс-лист", "Report_PriceS"},
-               params);
+               selection);
 }
 
-void Report_BlankZ(const ThreadParams& params) {
-  runPriceList({PriceList::kOrderForm, "Бланк заказа", "Бланк заказа", "Report_BlankZ"}, params);
+void Report_BlankZ(const GoodsSelection& selection) {
+  runPriceList({PriceList::kOrderForm, "Бланк заказа", "Бланк заказа", "Report_BlankZ"}, selection);
 }

@@ -11,7 +11,6 @@
 
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
-#include "platform/runtime/thread.h"
 #include "printing/stock_form.h"
 #include "reports/goods_list_reports.h"
 
@@ -53,6 +52,6 @@ class PriceList {
   Decimal print_;
 };
 
-void Report_Price(const ThreadParams& params);
-void Report_PriceS(const ThreadParams& params);
-void Report_BlankZ(const ThreadParams& params);
+void Report_Price(const GoodsSelection& selection);
+void Report_PriceS(const GoodsSelection& selection);
+void Report_BlankZ(const GoodsSelection& selection);

@@ -133,7 +133,7 @@ bool PriceTags::record(ReportEngine& engine) {
 
 namespace {
 
-void runPriceTags(int perSheet, const ThreadParams& params) {
+void runPriceTags(int perSheet, const GoodsSelection& selection) {
   const std::string title = "Ценники на товар (" + std::to_string(perSheet) + " шт. на листе A4)";
   const std::string procedure = "Report_Zennik" + std::to_string(perSheet);
   ReportRun report({.title = title,
@@ -144,7 +144,7 @@ void runPriceTags(int perSheet, const ThreadParams& params) {
   GoodsReportTables tables;
   LoadSetUp();
   GetCursUE(0);
-  PriceTags tags(perSheet, params.p1, params.p2);
+  PriceTags tags(perSheet, BuildPar1(selection, kPar1Long), BuildPar2(selection));
   auto& own = Clients2();
   own.clear();
   own.rec.HOME = 1;
@@ -177,5 +177,5 @@ void runPriceTags(int perSheet, const ThreadParams& params) {
 
 }  // namespace
 
-void Report_Zennik4(const ThreadParams& params) { runPriceTags(4, params); }
-void Report_Zennik8(const ThreadParams& params) { runPriceTags(8, params); }
+void Report_Zennik4(const GoodsSelection& selection) { runPriceTags(4, selection); }
+void Report_Zennik8(const GoodsSelection& selection) { runPriceTags(8, selection); }

@@ -9,7 +9,6 @@
 
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
-#include "platform/runtime/thread.h"
 #include "reports/goods_list_reports.h"
 
 class PriceTags {
@@ -56,5 +55,5 @@ class PriceTags {
   Long fraction_ = 0;
 };
 
-void Report_Zennik4(const ThreadParams& params);
-void Report_Zennik8(const ThreadParams& params);
+void Report_Zennik4(const GoodsSelection& selection);
+void Report_Zennik8(const GoodsSelection& selection);

@@ -243,5 +243,5 @@ void RunSalesBook(Byte direction) {
 
 }  // namespace
 
-void Report_SaleMinus(const ThreadParams&) { RunSalesBook(1); }
-void Report_SalePlus(const ThreadParams&) { RunSalesBook(2); }
+void Report_SaleMinus() { RunSalesBook(1); }
+void Report_SalePlus() { RunSalesBook(2); }

@@ -11,7 +11,6 @@
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
 #include "platform/report/view_source.h"
-#include "platform/runtime/thread.h"
 #include "platform/store/view_reader.h"
 #include "reports/activity_filter.h"
 #include "reports/register_grid.h"
@@ -48,5 +47,5 @@ class SalesBook {
 report::Mil SignatureBlock(report::Band& band, report::Mil y, Use certificate);
 
 // The procedures, on threads of their own, without parameters.
-void Report_SaleMinus(const ThreadParams& params);
-void Report_SalePlus(const ThreadParams& params);
+void Report_SaleMinus();
+void Report_SalePlus();

@@ -203,12 +203,11 @@ void Browse_Svod() {
   });
   w.onAccepted(act, [&] {
     if (list.empty()) return;
-    startThread(
-        [asked = ReconciliationActRequest{.counterparty = row.NUMBER,
-                                          .start = listed.start,
-                                          .end = listed.end,
-                                          .kind = actKind}](const ThreadParams&) { ReportAktClient2(asked); },
-        kProcedureStack);
+    startThread([asked = ReconciliationActRequest{.counterparty = row.NUMBER,
+                                                  .start = listed.start,
+                                                  .end = listed.end,
+                                                  .kind = actKind}] { ReportAktClient2(asked); },
+                kProcedureStack);
     list.list().focus();
   });
   w.run();

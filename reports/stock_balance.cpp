@@ -164,12 +164,12 @@ bool StockBalance::record(ReportEngine& engine) {
   return true;
 }
 
-void Report_TAll(const ThreadParams& params) {
+void Report_TAll(const GoodsSelection& selection) {
   ReportRun report({.title = "Остаток склада", .procedure = "Report_TAll"});
   if (report.cancelled()) return;
   GoodsReportTables tables;
   LoadSetUp();
-  StockBalance balance(params.p1, params.p2);
+  StockBalance balance(BuildPar1(selection, kPar1Long), BuildPar2(selection));
   report.run(
       balance.layout, balance.source(), [&](ReportEngine& e) { return balance.record(e); },
       {.controls =

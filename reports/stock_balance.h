@@ -9,7 +9,6 @@
 
 #include "platform/report/engine.h"
 #include "platform/report/layout.h"
-#include "platform/runtime/thread.h"
 #include "printing/stock_form.h"
 #include "reports/goods_list_reports.h"
 
@@ -53,4 +52,4 @@ class StockBalance {
   Decimal priceUeValue_, priceValue_, sumUe_, sum_;
 };
 
-void Report_TAll(const ThreadParams& params);
+void Report_TAll(const GoodsSelection& selection);

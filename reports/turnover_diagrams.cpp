@@ -252,10 +252,8 @@ void runDiagram(bool byMonth) {
     graph.show(!rows.empty());
     print.enable(!rows.empty());
   });
-  w.onAccepted(print, [&] {
-    startThread([chart, title = w.title()](const ThreadParams&) { PrintChart(chart, title); },
-                kProcedureStack);
-  });
+  w.onAccepted(
+      print, [&] { startThread([chart, title = w.title()] { PrintChart(chart, title); }, kProcedureStack); });
   w.run();
 }
 

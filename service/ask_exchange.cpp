@@ -85,10 +85,10 @@ void Ask_Exchange(const ExchangeRequest& asked) {
                                   .directoriesOnly = refs != 0,
                                   .built = built,
                                   .storageKind = storageKind};
-      startThread([asked](const ThreadParams&) { SaveBase(asked); }, kProcedureStack);
+      startThread([asked] { SaveBase(asked); }, kProcedureStack);
     } else if (mode == 2 && ServiceWarningAccepted(kWarning)) {
       const LoadBaseRequest asked{.fileName = name, .bik = bik != 0, .directoriesOnly = refs != 0};
-      startThread([asked](const ThreadParams&) { LoadBase(asked); }, kProcedureStack);
+      startThread([asked] { LoadBase(asked); }, kProcedureStack);
     }
     w.close();
   });

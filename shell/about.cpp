@@ -68,8 +68,7 @@ void link(ui::Container& into, const char* label, const std::string& text, const
   w.onFieldEvent(button, event::MouseIn, [&button](const Event&) { button.setColor(0x0000FF); });
   w.onFieldEvent(button, event::MouseOut, [&button](const Event&) { button.setColor(0xFF0000); });
   w.onAccepted(button, [address, kind, build] {
-    startThread([asked = LinkRequest{address, kind, build}](const ThreadParams&) { OpenLink(asked); },
-                kProcedureStack);
+    startThread([asked = LinkRequest{address, kind, build}] { OpenLink(asked); }, kProcedureStack);
   });
 }
 

@@ -131,11 +131,14 @@ ReportParameters Ask_Report(ReportParameters p) {
   auto& choosePrinter = buttons.button("Принтер", {.name = "?PRINTER", .tip = "Выбор и настройка принтера"});
   w.helpButton(buttons);
 
+  // The date just typed or picked stands and the other follows it: pulling
+  // a typed start back to the old end would run "01.12 - 31.12" typed after
+  // November's report as 30.11 - 31.12 without a word.
   auto startChanged = [&] {
-    if (end < start) start = end;
+    if (end < start) end = start;
   };
   auto endChanged = [&] {
-    if (end < start) end = start;
+    if (end < start) start = end;
   };
   auto pick = [&](Date& d, const std::function<void()>& rule) {
     auto picker = ui::datePicker();

@@ -69,7 +69,7 @@ void Calc_Banknot() {
     fields.front()->focus();
   });
   w.onAccepted(print, [&] {
-    startThread([count](const ThreadParams&) { Report_Banknot(count); }, kProcedureStack);
+    startThread([count] { Report_Banknot(count); }, kProcedureStack);
     fields.back()->focus();
   });
   w.onAccepted(close, [&] { w.close(); });

@@ -73,9 +73,7 @@ void Info() {
   w.onFieldEvent(product, event::MouseOut, [&](const Event&) { product.setColor(kLinkColor); });
   w.onAccepted(product, [&] {
     w.close();
-    startThread(
-        [asked = LinkRequest{kSiteAddress, 0, GetWorkDate()}](const ThreadParams&) { OpenLink(asked); },
-        kProcedureStack);
+    startThread([asked = LinkRequest{kSiteAddress, 0, GetWorkDate()}] { OpenLink(asked); }, kProcedureStack);
   });
   w.run();
 }

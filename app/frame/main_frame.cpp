@@ -181,7 +181,7 @@ void MainFrame::run() {
   // The greeting opens over the frame once the frame is on screen, so that
   // building it does not hold the frame's first drawing back.
   frame_.onEvent(event::Shown, [&](const Event&) {
-    greeting_ = startThread([](const ThreadParams&) { StartGreeting(); });
+    greeting_ = startThread([] { StartGreeting(); });
     frame_.adopt(greeting_);
   });
   frame_.onEveryEvent([&](const Event& e) { return tray_.TakeTrayEvent(e); });
@@ -298,8 +298,7 @@ void MainFrame::start(const Command& c) {
     s(e, call);
     return;
   }
-  if (e.start)
-    frame_.adopt(startThread([start = e.start, call](const ThreadParams&) { start(call); }, kProcedureStack));
+  if (e.start) frame_.adopt(startThread([start = e.start, call] { start(call); }, kProcedureStack));
 }
 
 void MainFrame::applyToolbar() {

@@ -1,6 +1,5 @@
 #include "app/frame/program_main.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "core/program_state.h"
@@ -87,9 +86,7 @@ void InstallProgramHooks() {
   GoodsListReports()[GoodsReport::TAll] = Report_TAll;
   GoodsListReports()[GoodsReport::Zennik4] = Report_Zennik4;
   GoodsListReports()[GoodsReport::Zennik8] = Report_Zennik8;
-  GoodsListReports()[GoodsReport::TMove] = [](const ThreadParams& p) {
-    Browse_TMove({.goods = Long(std::atol(p.p1.c_str()))});
-  };
+  GoodsListReports()[GoodsReport::TMove] = [](const GoodsSelection& s) { Browse_TMove({.goods = s.item}); };
   Later().Browse_PrintNabor = [](Long number, const std::string& marks, Byte& ran) {
     ui::callProcedure([&] { Browse_PrintNabor(number, marks, ran); }, ui::request::Select);
   };
@@ -97,7 +94,7 @@ void InstallProgramHooks() {
   // is told once, naming the file, on a thread of its own: the write may
   // have been the GUI's, which shows no box itself, and work goes on.
   AppSettingsStore().onWriteFailure([](const std::string& path) {
-    startThread([path](const ThreadParams&) {
+    startThread([path] {
       ui::message(" Не удалось записать настройки в файл " + path +
                       ": изменения настроек не сохранятся после выхода из программы !",
                   "Предупреждение", ui::MessageIcon::Exclamation);

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   // The program's main routine is thread 1; the filling runs after it.
   for (int step = 0; step < 2; ++step) {
-    int t = startThread([&](const ThreadParams&) {
+    int t = startThread([&] {
       if (step == 0) return;
       if (OpenDataFile() != DataFileState::Ready) return;
       FillBusyShop(BusyShop{.documents = documents});

@@ -83,7 +83,7 @@ constexpr const char* kScenarios[] = {"transaction", "stream", "first-start", "s
 // waits for it.
 template <class F>
 void onThread(F work) {
-  int t = startThread([&](const ThreadParams&) { work(); });
+  int t = startThread([&] { work(); });
   while (threadAlive(t)) std::this_thread::sleep_for(1ms);
 }
 

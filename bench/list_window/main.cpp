@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   };
   return ui::runApplication(
       argc, argv,
-      [goods](const ThreadParams&) {
+      [goods] {
         AppErrorReporter().setMessageStyle(2);
         AppSettingsStore().open("SOFTWARE\\Tallix\\Work");
         InitDictionary();

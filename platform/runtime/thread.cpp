@@ -271,14 +271,13 @@ void keepFreedMemory() {
 
 }  // namespace
 
-int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string p2, std::string p3) {
+int startThread(Procedure procedure, int /*stack*/) {
   keepFreedMemory();
   // The number is known to the caller before the thread runs, so it is taken
   // here and handed over: the caller (the GUI thread, often) does not wait
   // until a busy machine gets round to running the new thread.
   auto [number, queue] = enlist();
-  auto run = [procedure = std::move(procedure), number = number, queue = queue,
-              params = ThreadParams{std::move(p1), std::move(p2), std::move(p3)}]() mutable {
+  auto run = [procedure = std::move(procedure), number = number, queue = queue]() mutable {
     attach(number, std::move(queue));
     // Named by number, so that a debugger or profiler tells the procedures apart.
     pthread_setname_np(pthread_self(), ("work-" + std::to_string(number)).c_str());
@@ -289,7 +288,7 @@ int startThread(Procedure procedure, int /*stack*/, std::string p1, std::string 
       // tear down what those captures would still touch.
       Procedure running = std::move(procedure);
       try {
-        running(params);
+        running();
       } catch (const std::exception& e) {
         failure = e.what();
       } catch (...) {

@@ -51,12 +51,9 @@ struct Event {
   std::any data;       // anything else the posting layer needs to carry
 };
 
-// Members default so that a caller may name only the first ones.
-struct ThreadParams {
-  std::string p1 = {}, p2 = {}, p3 = {};
-};
-
-using Procedure = std::function<void(const ThreadParams&)>;
+// What runs on a thread. A caller hands its procedure what it asks for by
+// capturing it, by value: the caller may be gone before the thread runs.
+using Procedure = std::function<void()>;
 
 // The stack the program's procedures ask for.
 inline constexpr int kProcedureStack = 25000;
@@ -64,8 +61,7 @@ inline constexpr int kProcedureStack = 25000;
 // Starts `procedure` on a new thread and returns its number. The stack size
 // of the runtime is accepted for fidelity; every thread gets the system's
 // default stack, which is larger than any size the program asks for.
-int startThread(Procedure procedure, int stack = 0, std::string p1 = {}, std::string p2 = {},
-                std::string p3 = {});
+int startThread(Procedure procedure, int stack = 0);
 
 // The calling thread's number; 0 on a thread not started by startThread
 // (the GUI thread, a test's main thread outside an AdoptThread scope).

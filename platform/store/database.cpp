@@ -542,6 +542,19 @@ void prepareNewMainFile(const std::string& path, const FileImage& image) {
   if (!fs::exists(path, ec) && !ec) makeNewFile(path, &image);
 }
 
+void openMainFileAhead(const std::string& path) {
+  std::error_code ec;
+  if (!fs::exists(path, ec) || ec) return;
+  OpenResult result;
+  bool ready = Database::forThread(path, DatabaseKind::Main, result) != nullptr &&
+               result.outcome == OpenOutcome::ReadWrite;
+  // Let go as a runtime thread lets go at its end, which keeps a connection
+  // ready to write idle for the next thread.
+  tlsThreadEnding = ready;
+  tlsDatabases.erase(path);
+  tlsThreadEnding = false;
+}
+
 void closeThreadDatabases() {
   tlsDatabases.clear();
   if (!tlsThreadEnding) closeIdleConnections();

@@ -463,6 +463,13 @@ bool serverStore();
 // before it opens it. Whatever stands in the way is told by that open.
 void prepareNewMainFile(const std::string& path, const FileImage& image);
 
+// Opens the main file at `path`, when there is one, on a thread that is not
+// the runtime's, and leaves its connection idle for the first runtime thread
+// that opens the file: a start has the schema read and the file checked
+// beside other work. A file that cannot be written is let go: its open tells
+// what stands in the way.
+void openMainFileAhead(const std::string& path);
+
 // How a record removed as half-made (primed for a form that was never saved)
 // treats the records that name it, as deleting it with its relations would:
 // a copied document's lines go with it, a payment made from it is let go,

@@ -20,8 +20,10 @@ bool Driver::waitUntil(const std::function<bool()>& condition) {
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left <= std::chrono::milliseconds(0)) return false;
-    // Conditions may hang on the program's variables too: look again soon.
-    backend_.waitChange(seen, std::min(left, std::chrono::milliseconds(20)));
+    // Conditions may hang on the program's variables too (a window's thread
+    // ending moves nothing on the screen): look again soon. A test waits on
+    // such a change many times over, each wait up to this tick.
+    backend_.waitChange(seen, std::min(left, std::chrono::milliseconds(2)));
   }
 }
 

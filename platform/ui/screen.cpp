@@ -259,6 +259,9 @@ void Screen::send(Entry& e, int code, int controlId, std::string value, int64_t 
   ev.value = std::move(value);
   ev.param = param;
   ev.data = WindowTag{e.spec.id, std::chrono::steady_clock::now(), shownOpening_[e.spec.owner]};
+  // The focus's moves are told as the window manager settles them, which
+  // may be after keys typed into the field moved to.
+  if (code != event::LoseFocus && code != event::GainFocus) ++e.told;
   // A window whose thread has ended can never be answered: it goes, once
   // the call that reached it is over.
   if (!post(e.spec.owner, std::move(ev))) orphans_.push_back(e.spec.id);
@@ -425,6 +428,12 @@ std::optional<std::string> Screen::refusedText(int window, int controlId) const 
   auto it = e->refused.find(controlId);
   if (it == e->refused.end()) return std::nullopt;
   return it->second;
+}
+
+uint64_t Screen::told(int window) const {
+  Hold hold(*this);
+  const Entry* e = find(window);
+  return e ? e->told : 0;
 }
 
 bool Screen::press(int window, int controlId) {

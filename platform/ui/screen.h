@@ -167,6 +167,9 @@ class Screen {
   std::vector<int> owners() const;  // threads with windows
   // The text a field shows that it refused; nothing when it shows its value.
   std::optional<std::string> refusedText(int window, int control) const;
+  // How many events the window has sent its procedure so far, the focus's
+  // moves left out.
+  uint64_t told(int window) const;
   // Counts every change; wait(since, …) returns once it moved on.
   uint64_t version() const;
   bool waitChange(uint64_t since, std::chrono::milliseconds timeout) const;
@@ -187,6 +190,7 @@ class Screen {
     bool focusOut = false;  // the focused control was told it lost the focus
     int hovered = 0;
     std::map<int, std::string> refused;  // per control, the text it refused and shows
+    uint64_t told = 0;                    // events sent to the procedure (told())
   };
   Entry* find(int window);
   const Entry* find(int window) const;

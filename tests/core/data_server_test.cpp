@@ -449,7 +449,7 @@ TEST_F(ServerPassword, ThePasswordFileAnswersWithoutAsking) {
   bool reached = false;
   DataPlace p = place(cashier());
   // A window would keep the thread waiting: none is answered here.
-  const int t = startThread([&](const ThreadParams&) { reached = ReachServer(p); });
+  const int t = startThread([&] { reached = ReachServer(p); });
   ASSERT_TRUE(ended(t));
   EXPECT_TRUE(reached);
   EXPECT_EQ(p.address.password, "");
@@ -460,7 +460,7 @@ TEST_F(ServerPassword, AskedOnceAWrongOneAgainThenKeptForTheProcess) {
   CapturedMessages messages;
   bool reached = false;
   DataPlace p = place(cashier());
-  int t = startThread([&](const ThreadParams&) { reached = ReachServer(p); });
+  int t = startThread([&] { reached = ReachServer(p); });
   answer("wrong", false);
   answer(kPassword, true);
   ASSERT_TRUE(ended(t));
@@ -474,7 +474,7 @@ TEST_F(ServerPassword, AskedOnceAWrongOneAgainThenKeptForTheProcess) {
 
   // Another connection of the process to that server and user: not asked.
   DataPlace again = place(cashier());
-  t = startThread([&](const ThreadParams&) { reached = ReachServer(again); });
+  t = startThread([&] { reached = ReachServer(again); });
   ASSERT_TRUE(ended(t));
   EXPECT_TRUE(reached);
   EXPECT_EQ(again.address.password, kPassword);
@@ -484,7 +484,7 @@ TEST_F(ServerPassword, TwoWrongOnesAreToldAndCancelEndsQuietly) {
   CapturedMessages messages;
   bool reached = true;
   DataPlace p = place(cashier());
-  int t = startThread([&](const ThreadParams&) { reached = ReachServer(p); });
+  int t = startThread([&] { reached = ReachServer(p); });
   answer("wrong", false);
   answer("wrong again", true);
   ASSERT_TRUE(ended(t));
@@ -494,7 +494,7 @@ TEST_F(ServerPassword, TwoWrongOnesAreToldAndCancelEndsQuietly) {
 
   reached = true;
   DataPlace cancelled = place(cashier());
-  t = startThread([&](const ThreadParams&) { reached = ReachServer(cancelled); });
+  t = startThread([&] { reached = ReachServer(cancelled); });
   driver.press(driver.waitWindow("Пароль"), "Нет");
   ASSERT_TRUE(ended(t));
   EXPECT_FALSE(reached);
@@ -515,7 +515,7 @@ TEST_F(ServerPassword, ALongPasswordIsTakenWhole) {
   CapturedMessages messages;
   bool reached = false;
   DataPlace p = place(cashier());
-  const int t = startThread([&](const ThreadParams&) { reached = ReachServer(p); });
+  const int t = startThread([&] { reached = ReachServer(p); });
   answer(passphrase, false);
   ASSERT_TRUE(ended(t));
   EXPECT_TRUE(reached);
@@ -571,7 +571,7 @@ TEST_F(ServerPassword, ADatabaseWhereTheUserMayNotCreateTablesIsToldAndLeftAsItI
     CapturedMessages messages;
     DataPlace p = place(a);
     DataFileState state = DataFileState::Ready;
-    const int t = startThread([&](const ThreadParams&) {
+    const int t = startThread([&] {
       state = OpenDataPlace(p);
       closeThreadDatabases();
     });

@@ -60,7 +60,7 @@ TEST_F(LoadSetUpTest, EachThreadLoadsIntoItsOwnBuffer) {
   std::string seen;
   InstallThreadDictionary();
   std::promise<void> done;
-  startThread([&](const ThreadParams&) {
+  startThread([&] {
     LoadSetUp();
     seen = ::SetUp().rec.NAME.str();
     done.set_value();

@@ -131,7 +131,7 @@ TEST_F(SaveTransferTest, BadFilesAreRefusedNamingTheFile) {
 TEST_F(SaveTransferTest, TwoThreadsWriteTwoFiles) {
   auto writer = [](std::string name, Long mark) {
     auto done = std::make_shared<std::promise<bool>>();
-    startThread([=](const ThreadParams&) {
+    startThread([=] {
       SaveFileName = name;
       SaveOut out;
       bool ok = out.create();

@@ -20,7 +20,7 @@ namespace {
 void onThread(std::function<void()> procedure) {
   InstallThreadDictionary();
   std::promise<void> done;
-  startThread([&](const ThreadParams&) {
+  startThread([&] {
     procedure();
     done.set_value();
   });
@@ -308,7 +308,7 @@ TEST_F(TablesTest, CloseProgramSetsTheFlagBeforeTheFrameHearsOfIt) {
   InstallThreadDictionary();
   std::promise<int> frameReady;
   std::promise<std::pair<int, int>> heard;  // event, flag seen with it
-  int frame = startThread([&](const ThreadParams&) {
+  int frame = startThread([&] {
     frameReady.set_value(currentThread());
     Event e = waitEvent();
     heard.set_value({e.code, int(ClosingFlag.load())});
@@ -351,7 +351,7 @@ TEST(TablesHelper, DISABLED_Run) {
     InitDictionary();
     EXPECT_EQ(&Kass(), kass);
     std::promise<bool> ready;
-    startThread([&](const ThreadParams&) { ready.set_value(DictionaryReady()); });
+    startThread([&] { ready.set_value(DictionaryReady()); });
     EXPECT_TRUE(ready.get_future().get());
     KillDictionary();
     EXPECT_FALSE(DictionaryReady());

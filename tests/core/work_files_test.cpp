@@ -102,7 +102,7 @@ TEST_F(WorkFilesTest, WorkFileNamesAreNeverCutShort) {
 TEST_F(WorkFilesTest, TwoThreadsWriteTwoWorkFiles) {
   InstallThreadDictionary();
   auto fill = [](Long marker, std::promise<std::string>& name, std::shared_future<void> go) {
-    return [marker, &name, go](const ThreadParams&) {
+    return [marker, &name, go] {
       NewWorkFileName();
       go.wait();  // both write at the same time
       auto& work = WorkFile();

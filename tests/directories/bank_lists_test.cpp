@@ -102,11 +102,11 @@ class BankLists : public ProcedureTest {
   }
 
   int openBanks() {
-    thread = startThread([](const ThreadParams&) { Browse_BIK(); });
+    thread = startThread([] { Browse_BIK(); });
     return driver.waitWindow(kBanks);
   }
   int openCodes() {
-    thread = startThread([](const ThreadParams&) { Browse_KBK(); });
+    thread = startThread([] { Browse_KBK(); });
     return driver.waitWindow(kCodes);
   }
   void close(int win) {
@@ -381,7 +381,7 @@ TEST_F(BankLists, ThePickerOpensAtTheCodeHeldAndAnswersTheChoice) {
                         Case{false, ui::response::Cancelled, "39210202010061000160"}}) {
     std::atomic<int> response{0};
     std::string held;
-    thread = startThread([&](const ThreadParams&) {
+    thread = startThread([&] {
       auto& kbk = CodKBK();
       kbk.clear();
       kbk.rec.NUMBER = "18210501011011000110";

@@ -97,7 +97,7 @@ class BankLoadTest : public ProcedureTest {
   using Answer = std::function<int(int box)>;
   std::vector<std::string> answering(std::function<void()> work, const Answer& answer = {}) {
     std::vector<std::string> said;
-    int t = startThread([work](const ThreadParams&) { work(); });
+    int t = startThread([work] { work(); });
     for (;;) {
       int box = 0;
       bool done = driver.waitUntil([&] {

@@ -340,7 +340,7 @@ TEST_F(BankUpdate, TheCloseDownEndsAStalledDownloadWithinASecond) {
   }());
   BankDescriptor d{1, site.url("/DownLoad/bankkvx.zip"), 98, Date(75569), 5, kGuid};
   std::atomic<int> got{-1};
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     TempSubfolder folder;
     got = int(DownloadBankArchive(d, folder.path() / "a.zip", {.cancelled = ui::closeDownArrived}));
   });

@@ -117,11 +117,11 @@ class BankUpdateWindows : public BankLoadTest {
   }
 
   int openBanks() {
-    thread = startThread([](const ThreadParams&) { Browse_BIK(); });
+    thread = startThread([] { Browse_BIK(); });
     return driver.waitWindow(kBanks);
   }
   int openCodes() {
-    thread = startThread([](const ThreadParams&) { Browse_KBK(); });
+    thread = startThread([] { Browse_KBK(); });
     return driver.waitWindow(kCodes);
   }
   void close(int win) {

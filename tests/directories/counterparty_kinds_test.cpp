@@ -13,7 +13,7 @@ namespace {
 class CounterpartyKinds : public ProcedureTest {
  protected:
   int open() {
-    thread = startThread([](const ThreadParams&) { Browse_CVid(); });
+    thread = startThread([] { Browse_CVid(); });
     int win = driver.waitWindow("Виды контрагентов");
     return win;
   }

@@ -160,7 +160,7 @@ TEST_F(CounterpartyList, APickerLeavesTheChosenCounterpartyAndShowsItsMessage) {
   addClient("Бета", [](ClientsRecord& c) { c.MESSAGEX = "Работать только по предоплате"; });
   std::atomic<int> response = 0;
   std::string chosen;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     response = ui::callProcedure([] { Browse_Client({.mode = 2}); }, ui::request::Select);
     chosen = Clients().rec.PAY.str();
   });

@@ -196,7 +196,7 @@ TEST_F(CounterpartyReports, TheCardFromTheListRunsOnItsOwnThreadToThePreview) {
 TEST_F(CounterpartyReports, TheErrorRegisterTellsWhenNothingIsWrong) {
   addClient("Альфа", [](ClientsRecord& c) { c.INN = "7707083893"; });
   auto run = [&] {
-    int t = startThread([](const ThreadParams&) { Report_ClientTest({.Par1 = 1, .Par2 = 0}); });
+    int t = startThread([] { Report_ClientTest({.Par1 = 1, .Par2 = 0}); });
     int ask = driver.waitWindow("Создать отчет ?");
     EXPECT_EQ(driver.text(ask, "?TITLE"), "Реестр контрагентов с ошибками в реквизитах");
     driver.press(ask, "?OK");

@@ -46,7 +46,7 @@ class CounterpartyScreenshots : public QtUi {
     folder_.reset();
   }
   void run(std::function<void()> work) {
-    int t = startThread([work](const ThreadParams&) { work(); });
+    int t = startThread([work] { work(); });
     ASSERT_TRUE(ended(t));
   }
   void shoot(int win, const std::string& name) {
@@ -56,12 +56,12 @@ class CounterpartyScreenshots : public QtUi {
     EXPECT_TRUE(backend->screenshot(win, path)) << path;
   }
   int start(std::function<void()> procedure, const char* title) {
-    startThread([procedure](const ThreadParams&) { procedure(); });
+    startThread([procedure] { procedure(); });
     return driver.waitWindow(title);
   }
   // A report from its parameters to its preview, pictured.
   void preview(std::function<void()> report, const char* name, const std::string& title) {
-    int t = startThread([report](const ThreadParams&) { report(); });
+    int t = startThread([report] { report(); });
     int ask = driver.waitWindow("Создать отчет ?");
     driver.press(ask, "?OK");
     int shown = driver.waitWindow("Предварительный просмотр -> (" + title + ")");
@@ -219,7 +219,7 @@ TEST_F(CounterpartyScreenshots, EveryWindow) {
   preview([] { Report_ClientTest({.Par1 = 1, .Par2 = 0}); }, "report_errors",
           "Реестр контрагентов с ошибками в реквизитах");
 
-  int t = startThread([](const ThreadParams&) {
+  int t = startThread([] {
     ReportAktClient2(
         {.counterparty = 2, .start = Date::fromYmd(2007, 11, 1), .end = Date::fromYmd(2007, 11, 30)});
   });

@@ -18,7 +18,7 @@ constexpr const char* kTree = "?RELTREE";
 class CounterpartyTree : public DirectoryTest {
  protected:
   int openTree() {
-    thread_ = startThread([](const ThreadParams&) { Tree_Client(); });
+    thread_ = startThread([] { Tree_Client(); });
     int win = driver.waitWindow("Контрагенты по видам");
     driver.waitUntil([&] { return !page(win).rows.empty(); });
     return win;

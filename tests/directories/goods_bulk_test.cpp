@@ -32,7 +32,7 @@ class GoodsBulk : public GoodsTest {
   std::vector<std::string> run(const std::function<void(Byte&)>& call, const char* title,
                                const std::function<void(int)>& settle) {
     std::atomic<int> flipped{-1};
-    int t = startThread([&](const ThreadParams&) {
+    int t = startThread([&] {
       Byte refresh = 0;
       call(refresh);
       flipped = refresh;

@@ -208,7 +208,7 @@ TEST_F(GoodsDirectories, ACallerAsksTheUnitListForAChoice) {
   // A form asks: the list opens at the caller's unit and answers the row chosen.
   std::string chosen;
   int response = 0;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     auto& ed = Ediniza();
     ed.clear();
     ed.rec.FULLNAME = "Метр";
@@ -284,7 +284,7 @@ class PackagingCard : public ProcedureTest {
   // Calls the card as the goods card's list does, on a thread of its own;
   // its window, or 0 for a delete.
   int call(int request, Long coeff = 0) {
-    thread_ = startThread([this, request, coeff](const ThreadParams&) {
+    thread_ = startThread([this, request, coeff] {
       auto& pac = Packaging();
       ASSERT_EQ(pac.open(), Status::Ok);
       pac.clear();
@@ -391,7 +391,7 @@ TEST_F(GoodsDirectories, ASetWithMembersStaysAndAMembershipIsOnePerSet) {
   close(win);
 
   std::atomic<int> response{0};
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     auto& m = TovarPrice();
     ASSERT_EQ(m.open(), Status::Ok);
     m.clear();

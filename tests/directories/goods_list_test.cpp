@@ -266,7 +266,7 @@ TEST_F(GoodsList, ACallerChoosesAnItem) {
   const Long wanted = addGoods("Пассатижи");
   Long chosen = 0;
   int response = 0;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     auto& tovar = Tovar();
     tovar.clear();
     tovar.rec.NAME = "Пассатижи";

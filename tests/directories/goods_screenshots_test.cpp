@@ -38,7 +38,7 @@ class GoodsScreenshots : public QtUi {
     folder_.reset();
   }
   void run(std::function<void()> work) {
-    int t = startThread([work](const ThreadParams&) { work(); });
+    int t = startThread([work] { work(); });
     ASSERT_TRUE(ended(t));
   }
   void shoot(int win, const std::string& name) {
@@ -179,7 +179,7 @@ class GoodsScreenshots : public QtUi {
 };
 
 TEST_F(GoodsScreenshots, TheListTheCardAndTheBulkWindows) {
-  startThread([](const ThreadParams&) { Browse_Tovar(); });
+  startThread([] { Browse_Tovar(); });
   int win = driver.waitWindow("Товары и услуги");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE").page.rows.size() == 6; }));
   driver.chooseItem(win, "?LOC:VPNAME", 1);
@@ -222,7 +222,7 @@ TEST_F(GoodsScreenshots, TheListTheCardAndTheBulkWindows) {
 }
 
 TEST_F(GoodsScreenshots, TheClassificationAndTheSets) {
-  startThread([](const ThreadParams&) { Browse_TClass(); });
+  startThread([] { Browse_TClass(); });
   int win = driver.waitWindow("Классификация товаров и услуг");
   for (int tab = 1; tab <= 3; ++tab) {
     driver.chooseTab(win, "?SHEET", tab);
@@ -230,7 +230,7 @@ TEST_F(GoodsScreenshots, TheClassificationAndTheSets) {
     shoot(win, "browse_tclass_" + std::to_string(tab));
   }
   closeWindow(win);
-  startThread([](const ThreadParams&) { Browse_NamePrice(); });
+  startThread([] { Browse_NamePrice(); });
   win = driver.waitWindow("Наборы товаров");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.rows.size() == 2; }));
   shoot(win, "browse_nameprice");

@@ -13,7 +13,7 @@ namespace {
 class PaymentKinds : public ProcedureTest {
  protected:
   int open(int request = 0) {
-    thread = startThread([request](const ThreadParams&) {
+    thread = startThread([request] {
       PendingRequest = Byte(request);
       Browse_Chem();
     });

@@ -203,7 +203,7 @@ TEST_F(Persons, APickerOpensAtTheNameAndLeavesTheChosenPerson) {
   for (const char* name : {"Антонов", "Борисов", "Васильев", "Григорьев"}) addPerson(name);
   std::atomic<int> response = 0;
   std::string chosen;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     Liza().rec.NAME = "Васильев";
     response = ui::callProcedure(Browse_Liza, ui::request::Select);
     chosen = Liza().rec.NAME.str();

@@ -237,7 +237,7 @@ TEST_F(ProcedureTest, AFailingFormulaSaysWhy) {
 TEST_F(ProcedureTest, ThreadsPriceWithTheirOwnFormulas) {
   std::atomic<int> wrong{0};
   auto pricing = [&](const char* fields, const char* formula, const char* expected) {
-    return startThread([&wrong, fields, formula, expected](const ThreadParams&) {
+    return startThread([&wrong, fields, formula, expected] {
       Fill(fields);
       for (int i = 0; i < 20000; ++i)
         if (CalcPriceVid(formula, true).kind.toString() != expected) ++wrong;

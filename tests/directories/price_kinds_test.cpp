@@ -17,7 +17,7 @@ constexpr const char* kList = "Виды цен товары";
 class PriceKinds : public ProcedureTest {
  protected:
   int openList(int request = 0) {
-    thread = startThread([request](const ThreadParams&) {
+    thread = startThread([request] {
       PendingRequest = Byte(request);
       Browse_VidPrice();
     });
@@ -175,7 +175,7 @@ TEST_F(PriceKinds, AnEmptyListOffersNoCopy) {
 
 TEST_F(PriceKinds, ViewingWritesNothingButStillWarns) {
   add("Розница", "P * (1.2");
-  thread = startThread([](const ThreadParams&) {
+  thread = startThread([] {
     auto& vid = VidPrice();
     TableOpen open(vid);
     vid.clear();

@@ -41,7 +41,7 @@ class PriceScreenshots : public QtUi {
     folder_.reset();
   }
   void run(std::function<void()> work) {
-    int t = startThread([work](const ThreadParams&) { work(); });
+    int t = startThread([work] { work(); });
     ASSERT_TRUE(ended(t));
   }
   void shoot(int win, const std::string& name) {
@@ -73,7 +73,7 @@ TEST_F(PriceScreenshots, PriceKindsAndTheCard) {
       ASSERT_EQ(vid.insert(), Status::Ok);
     }
   });
-  int thread = startThread([](const ThreadParams&) { Browse_VidPrice(); });
+  int thread = startThread([] { Browse_VidPrice(); });
   int win = driver.waitWindow("Виды цен товары");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.rows.size() == 4; }));
   shoot(win, "browse_vidprice");
@@ -115,7 +115,7 @@ TEST_F(PriceScreenshots, RatesAndTheirDownload) {
     ASSERT_EQ(::SetUp().insert(), Status::Ok);
   });
   Byte refresh = 0;
-  int thread = startThread([](const ThreadParams&) { Browse_Curs(); });
+  int thread = startThread([] { Browse_Curs(); });
   int win = driver.waitWindow("Курсы валюты расчетов");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.rows.size() == 7; }));
   shoot(win, "browse_curs");
@@ -126,7 +126,7 @@ TEST_F(PriceScreenshots, RatesAndTheirDownload) {
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
 
-  thread = startThread([&refresh](const ThreadParams&) { Ask_Curs(refresh); });
+  thread = startThread([&refresh] { Ask_Curs(refresh); });
   win = driver.waitWindow("Запросить курс валюты с сайта ЦБ РФ ?");
   shoot(win, "ask_curs");
   driver.press(win, "?LOC:FLOAD");

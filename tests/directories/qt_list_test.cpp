@@ -53,7 +53,7 @@ class QtList : public QtUi {
 };
 
 TEST_F(QtList, KeysReadOnPastThePageAndTheEditorTakesEnter) {
-  int filler = startThread([](const ThreadParams&) {
+  int filler = startThread([] {
     auto& chem = Chem();
     ASSERT_EQ(chem.open(), Status::Ok);
     for (int i = 0; i < 40; ++i) {
@@ -64,7 +64,7 @@ TEST_F(QtList, KeysReadOnPastThePageAndTheEditorTakesEnter) {
     }
   });
   ASSERT_TRUE(ended(filler));
-  int thread = startThread([](const ThreadParams&) { Browse_Chem(); });
+  int thread = startThread([] { Browse_Chem(); });
   int win = driver.waitWindow("Виды платежей");
   auto* tree = listIn(win);
   ASSERT_NE(tree, nullptr);
@@ -95,7 +95,7 @@ TEST_F(QtList, KeysReadOnPastThePageAndTheEditorTakesEnter) {
   ASSERT_TRUE(ended(thread));
 
   std::string last;
-  int reader = startThread([&](const ThreadParams&) {
+  int reader = startThread([&] {
     auto& chem = Chem();
     ASSERT_EQ(chem.open(), Status::Ok);
     ViewReader v(chem.file());
@@ -120,7 +120,7 @@ void click(QWidget* w, QPoint at) {
 }
 
 TEST_F(QtList, ClicksAndTabsMoveTheEditorWithinTheRowBeingAddedWithoutLosingWhatWasTyped) {
-  int thread = startThread([](const ThreadParams&) { Browse_CVid(); });
+  int thread = startThread([] { Browse_CVid(); });
   int win = driver.waitWindow("Виды контрагентов");
   auto* tree = listIn(win);
   ASSERT_NE(tree, nullptr);
@@ -162,7 +162,7 @@ TEST_F(QtList, ClicksAndTabsMoveTheEditorWithinTheRowBeingAddedWithoutLosingWhat
 // still be there. Rebuilt under it, they were deleted, and a window coming
 // back to a cell editor in such a column crashed the program.
 TEST_F(QtList, AClickOnAnotherRowKeepsTheRowsQtIsStillTellingOf) {
-  int filler = startThread([](const ThreadParams&) {
+  int filler = startThread([] {
     auto& cvid = CVid();
     ASSERT_EQ(cvid.open(), Status::Ok);
     for (const char* name : {"Банки", "Покупатели", "Поставщики"}) {
@@ -173,7 +173,7 @@ TEST_F(QtList, AClickOnAnotherRowKeepsTheRowsQtIsStillTellingOf) {
     }
   });
   ASSERT_TRUE(ended(filler));
-  int thread = startThread([](const ThreadParams&) { Browse_CVid(); });
+  int thread = startThread([] { Browse_CVid(); });
   int win = driver.waitWindow("Виды контрагентов");
   auto* tree = listIn(win);
   ASSERT_NE(tree, nullptr);
@@ -192,7 +192,7 @@ TEST_F(QtList, AClickOnAnotherRowKeepsTheRowsQtIsStillTellingOf) {
 // A row saved with Enter hands the keyboard back to its list, so the arrows
 // go on moving in it: in a window with tabs Qt would pass it to the tab bar.
 TEST_F(QtList, TheListKeepsTheKeyboardAfterItsEditorSavesTheRow) {
-  int thread = startThread([](const ThreadParams&) { Browse_TClass(); });
+  int thread = startThread([] { Browse_TClass(); });
   int win = driver.waitWindow("Классификация товаров и услуг");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
   driver.press(win, "?INSERT");
@@ -219,7 +219,7 @@ TEST_F(QtList, TheListKeepsTheKeyboardAfterItsEditorSavesTheRow) {
 // on the editor going away, the window's coming back gave it to a widget
 // whose row was gone, and Qt crashed.
 TEST_F(QtList, ARowDroppedWhileAnotherWindowIsActiveLeavesTheKeyboardWithTheList) {
-  int thread = startThread([](const ThreadParams&) { Browse_TClass(); });
+  int thread = startThread([] { Browse_TClass(); });
   int win = driver.waitWindow("Классификация товаров и услуг");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
   QWidget* top = backend->widget(win);
@@ -259,7 +259,7 @@ QWidget* ControlWidget(QWidget* window, int control) {
 }
 
 TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
-  int filler = startThread([](const ThreadParams&) {
+  int filler = startThread([] {
     auto& bik = BIKCode();
     ASSERT_EQ(bik.open(), Status::Ok);
     for (auto [num, name] : {std::pair{"040173604", "АЛТАЙСКОЕ ОТДЕЛЕНИЕ N 8644"},
@@ -283,7 +283,7 @@ TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
   });
   ASSERT_TRUE(ended(filler));
 
-  int thread = startThread([](const ThreadParams&) { Browse_BIK(); });
+  int thread = startThread([] { Browse_BIK(); });
   int win = driver.waitWindow("Банковские идентификационные коды");
   auto* tree = listIn(win);
   ASSERT_NE(tree, nullptr);
@@ -301,7 +301,7 @@ TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
 
-  thread = startThread([](const ThreadParams&) { Browse_KBK(); });
+  thread = startThread([] { Browse_KBK(); });
   win = driver.waitWindow("Коды бюджетной классификации (КБК)");
   tree = listIn(win);
   ASSERT_NE(tree, nullptr);
@@ -321,7 +321,7 @@ TEST_F(QtList, EnterInALocatorEntryFindsAndGivesTheListTheKeyboard) {
 // does: Insert adds a counterparty at once, where it went into the search
 // entry and did nothing.
 TEST_F(QtList, TheCounterpartyListOpensWithTheKeyboardInItsList) {
-  int thread = startThread([](const ThreadParams&) { Browse_Client({}); });
+  int thread = startThread([] { Browse_Client({}); });
   int win = driver.waitWindow("Контрагенты");
   auto* tree = listIn(win);
   ASSERT_NE(tree, nullptr);

@@ -118,7 +118,7 @@ class RateDownload : public RatesTest {
   // `prepare` sets its values, then "Да" is pressed and every message
   // answered.
   std::vector<std::string> ask(const std::function<void(int)>& prepare = {}) {
-    int t = startThread([this](const ThreadParams&) {
+    int t = startThread([this] {
       auto& cuue = Cuue();
       ASSERT_EQ(cuue.open(), Status::Ok);
       Ask_Curs(refresh);
@@ -286,7 +286,7 @@ TEST_F(RateDownload, OnlyShowingThePageStoresNothing) {
 }
 
 TEST_F(RateDownload, NoClosesTheWindowAndAsksNothing) {
-  int t = startThread([this](const ThreadParams&) { Ask_Curs(refresh); });
+  int t = startThread([this] { Ask_Curs(refresh); });
   int win = driver.waitWindow(kTitle);
   driver.key(win, key::Esc);
   EXPECT_TRUE(answerUntilEnded(t).empty());
@@ -364,7 +364,7 @@ TEST_F(RateDownload, AStoreThatRollsBackIsTold) {
 
 TEST_F(RateDownload, APercentTheRateCannotHoldIsRefused) {
   server.file(kPath, toCp1251(Page()));
-  int t = startThread([this](const ThreadParams&) { Ask_Curs(refresh); });
+  int t = startThread([this] { Ask_Curs(refresh); });
   int win = driver.waitWindow(kTitle);
   driver.set(win, "?LOC:PROC", "1000");
   driver.press(win, "?OK");

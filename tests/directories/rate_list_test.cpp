@@ -26,7 +26,7 @@ class RateList : public RatesTest {
     RatesTest::TearDown();
   }
   int openList() {
-    thread = startThread([](const ThreadParams&) { Browse_Curs(); });
+    thread = startThread([] { Browse_Curs(); });
     return driver.waitWindow(kList);
   }
   void closeList(int win) {

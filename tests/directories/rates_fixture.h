@@ -32,7 +32,7 @@ class RatesTest : public ProcedureTest {
   // where it asks, else its only button) and noting its caption, icon and
   // text.
   std::vector<std::string> answering(std::function<void()> work) {
-    int t = startThread([work](const ThreadParams&) { work(); });
+    int t = startThread([work] { work(); });
     return answerUntilEnded(t);
   }
   std::vector<std::string> answerUntilEnded(int thread) {

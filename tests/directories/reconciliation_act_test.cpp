@@ -299,9 +299,8 @@ TEST_F(ReconciliationActTest, AnActThatCannotBeWrittenIsNotPrinted) {
                         }),
               Status::Ok);
   });
-  int t = startThread([client = client](const ThreadParams&) {
-    ReportAktClient2({.counterparty = client, .start = kStart, .end = kEnd});
-  });
+  int t = startThread(
+      [client = client] { ReportAktClient2({.counterparty = client, .start = kStart, .end = kEnd}); });
   int ask = driver.waitWindow("Создать отчет ?");
   driver.press(ask, "?OK");
   int run = driver.waitWindow("Создание отчета ...");

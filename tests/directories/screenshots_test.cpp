@@ -42,7 +42,7 @@ class DirectoryScreenshots : public QtUi {
     folder_.reset();
   }
   void run(std::function<void()> work) {
-    int t = startThread([work](const ThreadParams&) { work(); });
+    int t = startThread([work] { work(); });
     ASSERT_TRUE(ended(t));
   }
   void shoot(int win, const std::string& name) {
@@ -77,7 +77,7 @@ TEST_F(DirectoryScreenshots, PaymentAndCounterpartyKinds) {
     }
   });
 
-  int thread = startThread([](const ThreadParams&) { Browse_Chem(); });
+  int thread = startThread([] { Browse_Chem(); });
   int win = driver.waitWindow("Виды платежей");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.rows.size() == 4; }));
   shoot(win, "browse_chem");
@@ -88,7 +88,7 @@ TEST_F(DirectoryScreenshots, PaymentAndCounterpartyKinds) {
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
 
-  thread = startThread([](const ThreadParams&) { Browse_CVid(); });
+  thread = startThread([] { Browse_CVid(); });
   win = driver.waitWindow("Виды контрагентов");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.rows.size() == 3; }));
   shoot(win, "browse_cvid");
@@ -141,7 +141,7 @@ TEST_F(DirectoryScreenshots, GoodsDirectories) {
                           Window{Browse_Ed, "Единицы измерения", "browse_ed", 3},
                           Window{Browse_Garant, "Гарантийные сроки", "browse_garant", 3},
                           Window{Browse_TClass, "Классификация товаров и услуг", "browse_tclass", 3}}) {
-    int thread = startThread([p = x.procedure](const ThreadParams&) { p(); });
+    int thread = startThread([p = x.procedure] { p(); });
     int win = driver.waitWindow(x.title);
     ASSERT_TRUE(
         driver.waitUntil([&] { return driver.control(win, "?BROWSE:1").page.rows.size() == x.rows; }));
@@ -218,7 +218,7 @@ void FillBankDirectory() {
 TEST_F(DirectoryScreenshots, BankAndBudgetCodeLists) {
   run(FillBankDirectory);
 
-  int thread = startThread([](const ThreadParams&) { Browse_BIK(); });
+  int thread = startThread([] { Browse_BIK(); });
   int win = driver.waitWindow("Банковские идентификационные коды");
   ASSERT_TRUE(driver.waitUntil([&] {
     auto rows = driver.control(win, "?BROWSE:1").page.rows;
@@ -239,7 +239,7 @@ TEST_F(DirectoryScreenshots, BankAndBudgetCodeLists) {
   driver.closeBox(win);
   ASSERT_TRUE(ended(thread));
 
-  thread = startThread([](const ThreadParams&) { Browse_KBK(); });
+  thread = startThread([] { Browse_KBK(); });
   win = driver.waitWindow("Коды бюджетной классификации (КБК)");
   ASSERT_TRUE(driver.waitUntil([&] {
     auto rows = driver.control(win, "?BROWSE:1").page.rows;
@@ -254,7 +254,7 @@ TEST_F(DirectoryScreenshots, BankAndBudgetCodeLists) {
   driver.waitClosed(win);  // the picker below has the same title
 
   // As the picker of a payment order.
-  thread = startThread([](const ThreadParams&) {
+  thread = startThread([] {
     CodKBK().clear();
     CodKBK().rec.NUMBER = "18210501011011000110";
     ui::callProcedure([] { Browse_KBK(); }, ui::request::Select);
@@ -285,7 +285,7 @@ TEST_F(DirectoryScreenshots, BankUpdateWindows) {
   servers.pickFirst = [] { return 1; };
   SetBankUpdateServers(servers);
 
-  int thread = startThread([](const ThreadParams&) { Browse_BIK(); });
+  int thread = startThread([] { Browse_BIK(); });
   int win = driver.waitWindow("Банковские идентификационные коды");
   driver.press(win, "?READ");
   driver.answerFile(driver.waitFileDialog(), (files.path() / "bankkvx.zip").string());

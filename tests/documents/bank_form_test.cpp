@@ -162,7 +162,7 @@ TEST_F(BankForm, ThePaymentsWindowWorksItsStatementsThroughTheForm) {
   addStatement({kMar4, 2, 1, "100.00", goods, buyer, 0, doc});
   Later().Form_Bank = Form_Bank;
   Byte reload = 0;
-  const int t = startThread([&](const ThreadParams&) {
+  const int t = startThread([&] {
     Shet().clear();
     Shet().rec.NUMBER = doc;
     ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);

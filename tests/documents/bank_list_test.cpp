@@ -169,7 +169,7 @@ TEST_F(BankList, ThePaidSumFollowsThePaymentsWhereverTheyArePosted) {
 
   Later().Form_Bank = Form_Bank;
   Byte reload = 0;
-  const int t = startThread([&](const ThreadParams&) {
+  const int t = startThread([&] {
     Shet().clear();
     Shet().rec.NUMBER = doc;
     ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);

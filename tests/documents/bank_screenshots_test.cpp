@@ -22,7 +22,7 @@ class BankScreenshots : public DocumentScreenshots {
 template <class R>
 R added(Table<R>& (*table)(), const std::function<void(R&)>& fill) {
   R out{};
-  const int t = startThread([&](const ThreadParams&) {
+  const int t = startThread([&] {
     auto& x = table();
     x.clear();
     fill(x.rec);
@@ -75,7 +75,7 @@ TEST_F(BankScreenshots, ListFormsTotalsAndTheKeypadPoint) {
                      s.S1 = *Decimal::parse("125000.00");
                    }).NUMBER;
   // The number the user gave it, over the one numbering made.
-  const int renumber = startThread([doc](const ThreadParams&) {
+  const int renumber = startThread([doc] {
     auto& s = Shet();
     s.clear();
     s.rec.NUMBER = doc;
@@ -118,7 +118,7 @@ TEST_F(BankScreenshots, ListFormsTotalsAndTheKeypadPoint) {
       b.NP = "Оплата по договору № 5";
     });
 
-  const int t = startThread([](const ThreadParams&) { Browse_Bank(); });
+  const int t = startThread([] { Browse_Bank(); });
   const int w = driver.waitWindow("Выписки из банка");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 4; }));
   shootTotals(w, "bank", "94 649.25 руб.", 5);

@@ -88,7 +88,7 @@ class BankStatementsTest : public PaymentDocumentsTest {
     return out;
   }
   int openList() {
-    return openListOf([](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка");
+    return openListOf([] { Browse_Bank(); }, "Выписки из банка");
   }
   // Chooses the row whose "№" is `nomer`.
   void chooseStatement(int win, Long nomer) {

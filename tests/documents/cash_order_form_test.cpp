@@ -27,7 +27,7 @@ class CashOrderForm : public CashOrdersTest {
   // The form on order `number` (0: a plain insert the list primed) with
   // `request`, on a thread of its own as the list calls it.
   int openForm(Long number, int request, std::string_view title) {
-    thread_ = startThread([number, request](const ThreadParams&) {
+    thread_ = startThread([number, request] {
       auto& kass = Kass();
       TableOpen open(kass);
       kass.clear();
@@ -168,7 +168,7 @@ TEST_F(CashOrderForm, APostedOrderIsOnlyShownAndNeverDeleted) {
   addOrder({march(4), 2, 1, "10.00", ivanov, goods, buyer});
   for (int request : {ui::request::Change, ui::request::Delete, ui::request::View}) {
     SCOPED_TRACE(request);
-    thread_ = startThread([request](const ThreadParams&) {
+    thread_ = startThread([request] {
       auto& kass = Kass();
       TableOpen open(kass);
       kass.clear();

@@ -237,7 +237,7 @@ TEST_F(CashOrderList, AnOrderAddedFromADocumentsPaymentsShowsOnComingBack) {
   driver.deactivate(w);
 
   Byte reload = 0;
-  const int t = startThread([&](const ThreadParams&) { Browse_Oplata(doc, reload); });
+  const int t = startThread([&] { Browse_Oplata(doc, reload); });
   int payments = driver.waitWindow("Оплата расходного документа № 12 от 5.03.2024 г. на сумму 1000.00 руб.");
   driver.press(payments, "?INSERT");
   int form = driver.waitWindow("Добавить кассовый ордер ?  (New)");
@@ -324,7 +324,7 @@ TEST_F(CashOrderPosting, ThePaidSumFollowsTheOrdersWhereverTheyArePosted) {
   closeList(w);
 
   Byte reload = 0;
-  const int t = startThread([&](const ThreadParams&) { Browse_Oplata(doc, reload); });
+  const int t = startThread([&] { Browse_Oplata(doc, reload); });
   int payments = driver.waitWindow("Оплата расходного документа № 12 от 5.03.2024 г. на сумму 300.00 руб.");
   EXPECT_TRUE(driver.waitUntil([&] { return rows(payments).size() == 3; }));
   const auto listed = rows(payments);

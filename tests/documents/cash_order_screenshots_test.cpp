@@ -112,7 +112,7 @@ class CashOrderScreenshots : public DocumentScreenshots {
   }
 
   int openList() {
-    thread_ = startThread([](const ThreadParams&) { Browse_Kass(); });
+    thread_ = startThread([] { Browse_Kass(); });
     const int w = driver.waitWindow("Кассовые ордера");
     EXPECT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 5; }));
     return w;

@@ -104,7 +104,7 @@ class CashOrdersTest : public PaymentDocumentsTest {
   }
 
   int openList() {
-    return openListOf([](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера");
+    return openListOf([] { Browse_Kass(); }, "Кассовые ордера");
   }
   static constexpr size_t kSum = 7;
   bool sumsAre(int win, const std::vector<std::string>& expected) {

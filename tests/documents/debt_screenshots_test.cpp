@@ -38,7 +38,7 @@ TEST_F(DebtScreenshots, ListFormAndTotals) {
   };
   for (const debts::Debt& d : all) debts::addDebt(d);
 
-  const int t = startThread([](const ThreadParams&) { Browse_Fall(); });
+  const int t = startThread([] { Browse_Fall(); });
   const int w = driver.waitWindow("Долги");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 4; }));
   shootTotals(w, "debt", "94 649.25 руб.", 5);

@@ -48,7 +48,7 @@ class DebtList : public DocumentListDriving<ExchangeWindows> {
   }
 
   int openList() {
-    return openListOf([](const ThreadParams&) { Browse_Fall(); }, "Долги");
+    return openListOf([] { Browse_Fall(); }, "Долги");
   }
 
   Long own = 0, buyer = 0, goods = 0, services = 0;

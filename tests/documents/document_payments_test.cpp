@@ -256,7 +256,7 @@ TEST_F(PaymentsWindow, InsertOnAnEmptyTabAddsItsPayment) {
 TEST_F(PaymentsWindow, ADocumentGoneMeanwhileIsToldAndNothingOpens) {
   const Long gone = paidInPart() + 1;
   reload_ = 0;
-  thread_ = startThread([gone](const ThreadParams&) { Browse_Oplata(gone, reload_); });
+  thread_ = startThread([gone] { Browse_Oplata(gone, reload_); });
   int m = driver.waitMessage("Сообщение");
   EXPECT_EQ(driver.messageText(m), " Нет доступа к документу склада !");
   driver.answer(m, ui::button::Ok);

@@ -60,7 +60,7 @@ class RecalcScreenshots : public DocumentScreenshots {
 
 TEST_F(RecalcScreenshots, EachTab) {
   const Long number = addDocument();
-  int t = startThread([number](const ThreadParams&) {
+  int t = startThread([number] {
     auto& shet = Shet();
     shet.clear();
     shet.rec.NUMBER = number;

@@ -241,7 +241,7 @@ TEST_F(RecalcWindow, TheStockListStartsItWithTheCounterpartysPercent) {
     d.YEAR = 2007;
   });
   int list = 0;
-  const int thread = startThread([](const ThreadParams&) { Browse_Sclad(1); });
+  const int thread = startThread([] { Browse_Sclad(1); });
   list = driver.waitWindow("Расход склада");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(list, "?BROWSE:1").page.rows.size() == 1; }));
   driver.waitUntil([&] { return !driver.control(list, "?CALCPROC").disabled; });

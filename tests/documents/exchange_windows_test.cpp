@@ -161,9 +161,8 @@ class LoadWindows : public ExchangeWindows {
   // OpenShetFile as the list calls it, loading into the issues list (1) or
   // the receipts list (2).
   int open(Byte direction, Byte& reload, std::string& exchangeFolder) {
-    return startThread([direction, &reload, &exchangeFolder](const ThreadParams&) {
-      OpenShetFile(reload, direction, exchangeFolder);
-    });
+    return startThread(
+        [direction, &reload, &exchangeFolder] { OpenShetFile(reload, direction, exchangeFolder); });
   }
 };
 
@@ -224,7 +223,7 @@ TEST_F(LoadWindows, AFileWithoutPasswordAsksForNone) {
   const fs::path file = folder / "a.nkl";
   writeFile(file);
   Byte reload = 0;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     fs::copy_file(file, folder / "copy.tmp");
     LoadShet(file.string(), (folder / "copy.tmp").string(), 2, reload);
   });

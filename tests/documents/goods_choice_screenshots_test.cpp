@@ -94,7 +94,7 @@ class GoodsChoiceScreenshots : public DocumentScreenshots {
 };
 
 TEST_F(GoodsChoiceScreenshots, EveryTab) {
-  int t = startThread([](const ThreadParams&) {
+  int t = startThread([] {
     Spisok().clear();
     Tovar().clear();
     Long kind = 1;

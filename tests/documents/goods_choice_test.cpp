@@ -63,7 +63,7 @@ class GoodsChoice : public GoodsTest {
   // The window as the line form opens it, for a line bound to `lineGoods`
   // (0: a new line), with the price kind in `kind`.
   int openChoice(int request = ui::request::Select, Long lineGoods = 0) {
-    thread_ = startThread([this, request, lineGoods](const ThreadParams&) {
+    thread_ = startThread([this, request, lineGoods] {
       Spisok().clear();
       Spisok().rec.TOVAR = lineGoods;
       Tovar().clear();
@@ -435,7 +435,7 @@ TEST_F(GoodsChoiceCopy, AnotherProgramHoldingTheFileCopiesNothing) {
   ASSERT_TRUE(driver.waitUntil([&] { return !driver.isBlocked(win); }));
 
   // The copying itself, had the copy got its number.
-  int t = startThread([&](const ThreadParams&) { CopyGoodsOwned(item, item + 1); });
+  int t = startThread([&] { CopyGoodsOwned(item, item + 1); });
   int notice = driver.waitMessage("Сообщение");
   EXPECT_EQ(driver.messageText(notice), noAccessTold());
   driver.answer(notice, ui::button::Ok);

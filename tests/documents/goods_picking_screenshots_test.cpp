@@ -80,7 +80,7 @@ class GoodsPickingScreenshots : public DocumentScreenshots {
 
 TEST_F(GoodsPickingScreenshots, ThePickingListWithPicksAndTheStockQuestion) {
   const Long number = addWorld();
-  int t = startThread([number](const ThreadParams&) {
+  int t = startThread([number] {
     Shet().clear();
     Shet().rec.NUMBER = number;
     ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
@@ -130,7 +130,7 @@ TEST_F(GoodsPickingScreenshots, AStockQuestionAnsweredLeavesTheKeyboardInTheList
   const Long number = addWorld();
   for (int answer : {ui::button::Yes, ui::button::No}) {
     SCOPED_TRACE(answer == ui::button::Yes ? "Да" : "Нет");
-    int t = startThread([number](const ThreadParams&) {
+    int t = startThread([number] {
       Shet().clear();
       Shet().rec.NUMBER = number;
       ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);

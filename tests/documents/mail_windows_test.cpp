@@ -310,7 +310,7 @@ TEST_F(MailWindows, TheProgramsCloseDownEndsTheSendingWithoutAQuestion) {
   FakeSmtpServer silent([](FakeSmtpSession& s) { s.readLine(5s); });
   SetMailTimeouts({.connect = 60s, .reply = 60s});
   Long result = 0;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     result = SendMail("127.0.0.1", silent.port(), "", "shop@localhost", "", "buyer@localhost", "Тема",
                       "Текст", "", "", "");
   });
@@ -326,7 +326,7 @@ TEST_F(MailWindows, TheProgramsCloseDownEndsTheSendingWithoutAQuestion) {
 
 TEST_F(MailWindows, WhatIsMissingEndsBeforeAnyWindow) {
   Long results[5] = {};
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     results[0] = SendMail("", 25, "", "a@b", "", "c@d", "", "", "", "", "");
     results[1] = SendMail(" ", 25, "", "", "", "", "", "", "", "", "");
     results[2] = SendMail("host", 25, "", "a@b", "", "   ", "", "", "", "", "");

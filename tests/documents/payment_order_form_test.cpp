@@ -17,7 +17,7 @@ class PaymentOrderForm : public PaymentOrdersTest {
  protected:
   // The form on order `number` with `request`, run as the list runs it.
   int openForm(Long number, int request, std::string_view title) {
-    formThread = startThread([number, request](const ThreadParams&) {
+    formThread = startThread([number, request] {
       auto& p = Plat();
       TableOpen open(p);
       p.clear();
@@ -50,7 +50,7 @@ TEST_F(PaymentOrderForm, APassedOrderIsOnlyShown) {
   ok(form);
   // A delete is refused and shows the order instead.
   form = 0;
-  formThread = startThread([](const ThreadParams&) {
+  formThread = startThread([] {
     auto& p = Plat();
     TableOpen open(p);
     p.clear();

@@ -263,9 +263,9 @@ TEST_F(PaymentOrderList, ThePrintButtonStartsTheOrdersForm) {
 
   std::mutex mutex;
   std::vector<std::string> started;
-  Later().reports[PrintedForm::Plat] = [&](const ThreadParams& p) {
+  Later().reports[PrintedForm::Plat] = [&](const PrintedFormRequest& r) {
     std::lock_guard<std::mutex> lock(mutex);
-    started.push_back(p.p1 + "|" + p.p2);
+    started.push_back(std::to_string(r.number) + "|" + std::to_string(r.copies));
   };
   win = openList();
   ASSERT_TRUE(numbersAre(win, {"0001", "0002", "0003", "0004"}));
@@ -277,7 +277,7 @@ TEST_F(PaymentOrderList, ThePrintButtonStartsTheOrdersForm) {
     return !started.empty();
   }));
   closeList(win);
-  EXPECT_EQ(started, std::vector<std::string>{"4|"});
+  EXPECT_EQ(started, std::vector<std::string>{"4|0"});
 }
 
 }  // namespace

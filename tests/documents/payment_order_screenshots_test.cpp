@@ -94,7 +94,7 @@ class PaymentOrderScreenshots : public DocumentScreenshots {
 };
 
 TEST_F(PaymentOrderScreenshots, EveryWindow) {
-  int t = startThread([](const ThreadParams&) { Browse_Plat(1); });
+  int t = startThread([] { Browse_Plat(1); });
   int list = driver.waitWindow("Платежные документы в банк");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(list, "?BROWSE:1").page.rows.size() == 12; }));
   shoot("payment_orders_tab1", list);

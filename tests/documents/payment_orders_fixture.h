@@ -69,7 +69,7 @@ class PaymentOrdersTest : public PaymentDocumentsTest {
 
   // The list as the frame starts it.
   int openList() {
-    return openListOf([](const ThreadParams&) { Browse_Plat(1); }, "Платежные документы в банк");
+    return openListOf([] { Browse_Plat(1); }, "Платежные документы в банк");
   }
   // The "№" column of the list once it shows `expected`.
   std::vector<std::string> numbers(int win) { return column(win, 0); }

@@ -41,13 +41,12 @@ TEST_F(PeriodLists, OpenInTheirListWhereInsertStartsANewDocument) {
     const char* form;  // the card's title; none for the stock card
   };
   const Case cases[] = {
-      {[](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка", "Добавить выписку ?  (New)"},
-      {[](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера", "Добавить кассовый ордер ?  (New)"},
-      {[](const ThreadParams&) { Browse_Fall(); }, "Долги", "Добавить долг ?  (New)"},
-      {[](const ThreadParams&) { Browse_Plat(1); }, "Платежные документы в банк",
-       "Добавить платежку ?  (New)"},
-      {[](const ThreadParams&) { Browse_Sclad(2); }, "Приход склада", nullptr},
-      {[](const ThreadParams&) { Browse_Sclad(1); }, "Расход склада", nullptr},
+      {[] { Browse_Bank(); }, "Выписки из банка", "Добавить выписку ?  (New)"},
+      {[] { Browse_Kass(); }, "Кассовые ордера", "Добавить кассовый ордер ?  (New)"},
+      {[] { Browse_Fall(); }, "Долги", "Добавить долг ?  (New)"},
+      {[] { Browse_Plat(1); }, "Платежные документы в банк", "Добавить платежку ?  (New)"},
+      {[] { Browse_Sclad(2); }, "Приход склада", nullptr},
+      {[] { Browse_Sclad(1); }, "Расход склада", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

@@ -70,7 +70,7 @@ TEST_F(ExchangeScreenshots, WritingLoadingAndMailing) {
   writeFile(dir / "00017-05.nkl");
   const Long number = Shet().rec.NUMBER;
   auto threadWith = [number](std::function<void()> f) {
-    return startThread([number, f](const ThreadParams&) {
+    return startThread([number, f] {
       Shet().clear();
       Shet().rec.NUMBER = number;
       ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
@@ -91,19 +91,16 @@ TEST_F(ExchangeScreenshots, WritingLoadingAndMailing) {
   // Loading a file with its summary, and one without.
   Byte reload = 0;
   fs::copy_file(dir / "00017-05.nkl", dir / "a.tmp");
-  t = startThread([&](const ThreadParams&) {
-    LoadShet((dir / "00017-05.nkl").string(), (dir / "a.tmp").string(), 1, reload);
-  });
+  t = startThread([&] { LoadShet((dir / "00017-05.nkl").string(), (dir / "a.tmp").string(), 1, reload); });
   driver.press(shoot("load_shet", "Загрузить документ ?"), "Нет");
   ASSERT_TRUE(ended(t));
   std::ofstream(dir / "b.tmp") << "not an exchange file";
-  t = startThread(
-      [&](const ThreadParams&) { LoadShet((dir / "b.nkl").string(), (dir / "b.tmp").string(), 1, reload); });
+  t = startThread([&] { LoadShet((dir / "b.nkl").string(), (dir / "b.tmp").string(), 1, reload); });
   driver.press(shoot("load_shet_no_data", "В файле нет данных о документе !"), "Нет");
   ASSERT_TRUE(ended(t));
 
   // The mail account.
-  t = startThread([](const ThreadParams&) {
+  t = startThread([] {
     MailAccount a;
     a.server = "smtp.example.ru";
     a.sender = "shop@example.ru";
@@ -124,7 +121,7 @@ TEST_F(ExchangeScreenshots, WritingLoadingAndMailing) {
     s.waitClosed(10min);
   });
   const int port = slow.port();
-  t = startThread([dir, port](const ThreadParams&) {
+  t = startThread([dir, port] {
     SendMail("127.0.0.1", port, "Доставка Tallix", "shop@example.ru", "buyer@example.ru", "buyer@example.ru",
              "Документ Tallixor", "Документ прикреплен к письму", (dir / "00017-05.nkl").string(), "shop",
              "secret");
@@ -201,7 +198,7 @@ TEST_F(ExchangeScreenshots, StockDocuments) {
   kass.rec.POTREB = Clients().rec.NOMER;
   ASSERT_EQ(kass.addNumbered(), Status::Ok);
 
-  int t = startThread([](const ThreadParams&) { Browse_Sclad(1); });
+  int t = startThread([] { Browse_Sclad(1); });
   int w = shoot("browse_sclad_issues", "Расход склада");
   driver.press(w, "?WORK_");
   int menu = driver.waitMenu();
@@ -210,12 +207,12 @@ TEST_F(ExchangeScreenshots, StockDocuments) {
   driver.press(menu, "&Отменить");
   driver.closeBox(w);
   ASSERT_TRUE(ended(t));
-  t = startThread([](const ThreadParams&) { Browse_Sclad(2); });
+  t = startThread([] { Browse_Sclad(2); });
   driver.closeBox(shoot("browse_sclad_receipts", "Приход склада"));
   ASSERT_TRUE(ended(t));
 
   auto withDocument = [](Long number, std::function<void()> f) {
-    return startThread([number, f](const ThreadParams&) {
+    return startThread([number, f] {
       Shet().clear();
       Shet().rec.NUMBER = number;
       ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);

@@ -107,7 +107,7 @@ class StockFormScreenshots : public DocumentScreenshots {
 
   // Form_Sclad on the document, run on a thread of its own.
   int formOn(Long number, int request, bool prime = false) {
-    return startThread([number, request, prime](const ThreadParams&) {
+    return startThread([number, request, prime] {
       auto& shet = Shet();
       shet.clear();
       if (prime) {
@@ -181,7 +181,7 @@ TEST_F(StockFormScreenshots, TheListOpensTheDocumentAndItsLine) {
   addDocument(0);
   Later().Form_Sclad = Form_Sclad;
   SetWorkDate(Date::fromYmd(2007, 11, 5));
-  int t = startThread([](const ThreadParams&) { Browse_Sclad(1); });
+  int t = startThread([] { Browse_Sclad(1); });
   int w = driver.waitWindow("Расход склада");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.control(w, "?BROWSE:1").page.rows.size() == 1; }));
   driver.press(w, "?CHANGE");

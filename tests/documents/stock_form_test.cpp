@@ -90,7 +90,7 @@ TEST_F(StockForm, APostedDocumentIsOnlyShown) {
   });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.notice);
-    int t = startThread([&, c](const ThreadParams&) {
+    int t = startThread([&, c] {
       Shet().clear();
       Shet().rec.NUMBER = number;
       ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);

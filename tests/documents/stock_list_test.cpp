@@ -50,7 +50,7 @@ class StockList : public ExchangeWindows {
   static Date ymd(int y, int m, int d) { return Date::fromYmd(y, m, d); }
 
   int open(int direction) {
-    thread_ = startThread([direction](const ThreadParams&) { Browse_Sclad(direction); });
+    thread_ = startThread([direction] { Browse_Sclad(direction); });
     return driver.waitWindow(direction == 1 ? "Расход склада" : "Приход склада");
   }
   void close(int w) {

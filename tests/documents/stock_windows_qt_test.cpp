@@ -70,7 +70,7 @@ TEST_F(StockWindowsQt, InsertOnAnEmptyListAfterAClickInItsEmptyRoomAddsADocument
     requests.with([](int& n) { ++n; });
     LastResponse = ui::response::Cancelled;
   };
-  int t = startThread([](const ThreadParams&) { Browse_Sclad(1); });
+  int t = startThread([] { Browse_Sclad(1); });
   int w = driver.waitWindow("Расход склада");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(w) != nullptr; }));
   auto* tree = backend->widget(w)->findChild<QTreeWidget*>();
@@ -101,7 +101,7 @@ TEST_F(StockWindowsQt, InsertOnAnEmptyListAfterAClickInItsEmptyRoomAddsADocument
 // passes the read-only fields of a viewed document by.
 TEST_F(StockWindowsQt, TheDocumentDateDropsOntoAnotherDateAndTabPassesReadOnlyFields) {
   Long number = 0;
-  int filler = startThread([&](const ThreadParams&) {
+  int filler = startThread([&] {
     auto& shet = Shet();
     shet.clear();
     shet.rec.ACTIONX = 1;
@@ -115,7 +115,7 @@ TEST_F(StockWindowsQt, TheDocumentDateDropsOntoAnotherDateAndTabPassesReadOnlyFi
   });
   ASSERT_TRUE(ended(filler));
   auto open = [&](int request) {
-    return startThread([number, request](const ThreadParams&) {
+    return startThread([number, request] {
       Shet().clear();
       Shet().rec.NUMBER = number;
       ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);

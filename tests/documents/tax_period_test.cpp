@@ -70,7 +70,7 @@ class TaxPeriodDialog : public ProcedureTest {
   // once the thread has ended.
   int openOn(std::string text) {
     field = std::make_shared<std::string>(std::move(text));
-    thread = startThread([f = field](const ThreadParams&) { AskPNS(Date::fromYmd(2007, 3, 15), 20, *f); });
+    thread = startThread([f = field] { AskPNS(Date::fromYmd(2007, 3, 15), 20, *f); });
     return driver.waitWindow("Показатель налогового периода");
   }
   void press(int win, const char* button) {

@@ -82,7 +82,7 @@ class ExchangeWindows : public HeadlessUi {
   // Runs `procedure` on a thread of its own with the document `number` in
   // its Shet buffer, as the list leaves it there.
   int run(Long number, std::function<void()> procedure) {
-    return startThread([number, procedure](const ThreadParams&) {
+    return startThread([number, procedure] {
       Shet().clear();
       Shet().rec.NUMBER = number;
       EXPECT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);

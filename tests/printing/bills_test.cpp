@@ -93,8 +93,8 @@ class Bills : public PrintedFormTest {
       });
     return doc;
   }
-  std::string print(Procedure form, Long doc) {
-    int shown = preview(std::move(form), std::to_string(doc), "0", "", "Счет  № 1 от 15.03.2024 г.");
+  std::string print(PrintedFormProcedure form, Long doc) {
+    int shown = preview(std::move(form), {.number = doc}, "Счет  № 1 от 15.03.2024 г.");
     EXPECT_EQ(pages(shown), "Лист 1 из 1");
     return savedText(shown);
   }
@@ -138,8 +138,8 @@ TEST_F(BillPages, PagesPassThePageCheck) {
   const StressDocuments docs = addStressDocuments();
   for (Long doc : {docs.document, docs.oneLine}) {
     SCOPED_TRACE(doc);
-    for (Procedure form : {Procedure(Report_Shet), Procedure(Report_Shet2)})
-      EXPECT_TRUE(PassPageCheck(laidOut(form, std::to_string(doc), "0", "")));
+    for (PrintedFormProcedure form : {PrintedFormProcedure(Report_Shet), PrintedFormProcedure(Report_Shet2)})
+      EXPECT_TRUE(PassPageCheck(laidOut(form, {.number = doc})));
   }
 }
 

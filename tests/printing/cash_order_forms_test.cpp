@@ -144,7 +144,7 @@ TEST_F(CashOrderForms, ARunPrintsTheOrdersOfItsDirection) {
   const Long expense = addOrder(1, "5.00", [&](KassRecord& k) { k.SHET = document; });
   addOrder(2, "30.00");  // another document's
   struct Case {
-    Procedure form;
+    PrintedFormProcedure form;
     Long order, document;
     const char* title;
     const char* pages;
@@ -156,7 +156,7 @@ TEST_F(CashOrderForms, ARunPrintsTheOrdersOfItsDirection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.title) + " " + std::to_string(c.document));
-    int shown = preview(c.form, std::to_string(c.order), std::to_string(c.document), "0", c.title);
+    int shown = preview(c.form, {.number = c.order, .document = c.document}, c.title);
     EXPECT_EQ(pages(shown), c.pages);
     close(shown);
   }
@@ -176,7 +176,7 @@ TEST_F(CashOrderForms, EachFormPrintsItsCaptionsAndSignatures) {
     k.OSNOVA_1 = "Оплата";
   });
   struct Case {
-    Procedure form;
+    PrintedFormProcedure form;
     Long order;
     std::vector<std::string> texts;
   };
@@ -190,7 +190,7 @@ TEST_F(CashOrderForms, EachFormPrintsItsCaptionsAndSignatures) {
        {"РАСХОДНЫЙ КАССОВЫЙ ОРДЕР №", "Основание", "Выдал кассир", "Кассирова К.К.", "20"}},
   };
   for (const Case& c : cases) {
-    const std::vector<report::Page> pages = laidOut(c.form, std::to_string(c.order), "0", "0");
+    const std::vector<report::Page> pages = laidOut(c.form, {.number = c.order});
     ASSERT_EQ(pages.size(), 1u);
     for (const std::string& text : c.texts) EXPECT_NE(findText(pages[0], text), nullptr) << text;
     EXPECT_EQ(findText(pages[0], "200"), nullptr) << "a date line of the last century";
@@ -203,8 +203,8 @@ using CashOrderPages = PrintedFormTest;
 // pass the page check.
 TEST_F(CashOrderPages, PagesPassThePageCheck) {
   const StressDocuments docs = addStressDocuments();
-  EXPECT_TRUE(PassPageCheck(laidOut(Report_KIn, std::to_string(docs.cashIn), "0", "0")));
-  EXPECT_TRUE(PassPageCheck(laidOut(Report_KOut, std::to_string(docs.cashOut), "0", "0")));
+  EXPECT_TRUE(PassPageCheck(laidOut(Report_KIn, {.number = docs.cashIn})));
+  EXPECT_TRUE(PassPageCheck(laidOut(Report_KOut, {.number = docs.cashOut})));
 }
 
 }  // namespace

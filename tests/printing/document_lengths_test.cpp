@@ -29,25 +29,25 @@ std::string filling(const std::string& head) {
 
 struct Form {
   const char* name;
-  Procedure form;
-  std::vector<std::string> params;  // "<doc>" the document's number
-  const char* document;             // how its later pages name the document
-  bool total = true;                // prints the document's total in figures
+  PrintedFormProcedure form;
+  int variant;           // Report_Nakl's
+  const char* document;  // how its later pages name the document
+  bool total = true;     // prints the document's total in figures
 };
 
 const Form kForms[] = {
-    {"bill", Report_Shet, {"<doc>", "0"}, "Счет № 77 от 25.12.2024 г."},
-    {"bill, actual address", Report_Shet2, {"<doc>", "0"}, "Счет № 77 от 25.12.2024 г."},
-    {"VAT invoice", Report_SF, {"<doc>", "0"}, "Счет - фактура № 77 от 25.12.2024 г."},
-    {"waybill", Report_Nakl, {"<doc>", "1", "0"}, "Накладная № 77 от 25.12.2024 г."},
-    {"transport waybill", Report_Nakl, {"<doc>", "2", "0"}, "Транспортная накладная № 77 от 25.12.2024 г."},
-    {"waybill as a check", Report_Nakl, {"<doc>", "3", "0"}, "Товарный чек № 77 от 25.12.2024 г."},
-    {"release note", Report_Nakl2, {"<doc>", "0"}, "Накладная № 77 от 25.12.2024 г.", false},
-    {"sales check", Report_TCheck, {"<doc>", "0"}, "Товарный чек № 77 от 25.12.2024 г."},
-    {"TORG-12", Report_TNakl, {"<doc>", "0"}, "Товарная накладная № 77 от 25.12.2024 г."},
-    {"acceptance act", Report_AktWork, {"<doc>", "0"}, "Акт приема-сдачи работы № 77 от 25.12.2024 г."},
-    {"warranty card", Report_Garant, {"<doc>", "0"}, "Гарантийный талон № 77 от 25.12.2024 г.", false},
-    {"power of attorney M-2", Report_Dover, {"<doc>"}, "Доверенность № 123456 от 25.12.2024 г.", false},
+    {"bill", Report_Shet, 0, "Счет № 77 от 25.12.2024 г."},
+    {"bill, actual address", Report_Shet2, 0, "Счет № 77 от 25.12.2024 г."},
+    {"VAT invoice", Report_SF, 0, "Счет - фактура № 77 от 25.12.2024 г."},
+    {"waybill", Report_Nakl, 1, "Накладная № 77 от 25.12.2024 г."},
+    {"transport waybill", Report_Nakl, 2, "Транспортная накладная № 77 от 25.12.2024 г."},
+    {"waybill as a check", Report_Nakl, 3, "Товарный чек № 77 от 25.12.2024 г."},
+    {"release note", Report_Nakl2, 0, "Накладная № 77 от 25.12.2024 г.", false},
+    {"sales check", Report_TCheck, 0, "Товарный чек № 77 от 25.12.2024 г."},
+    {"TORG-12", Report_TNakl, 0, "Товарная накладная № 77 от 25.12.2024 г."},
+    {"acceptance act", Report_AktWork, 0, "Акт приема-сдачи работы № 77 от 25.12.2024 г."},
+    {"warranty card", Report_Garant, 0, "Гарантийный талон № 77 от 25.12.2024 г.", false},
+    {"power of attorney M-2", Report_Dover, 0, "Доверенность № 123456 от 25.12.2024 г.", false},
 };
 
 class DocumentLengths : public PrintedFormTest {
@@ -183,10 +183,7 @@ class DocumentLengths : public PrintedFormTest {
   void printEveryForm(Long doc, bool manyPages) {
     for (const Form& f : kForms) {
       SCOPED_TRACE(f.name);
-      std::vector<std::string> p{"", "", ""};
-      for (size_t i = 0; i < f.params.size(); ++i)
-        p[i] = f.params[i] == "<doc>" ? std::to_string(doc) : f.params[i];
-      const std::vector<report::Page> pages = laidOut(f.form, p[0], p[1], p[2]);
+      const std::vector<report::Page> pages = laidOut(f.form, {.number = doc, .variant = f.variant});
       ASSERT_FALSE(pages.empty());
       EXPECT_TRUE(PassPageCheck(pages));
       if (manyPages) {

@@ -62,16 +62,9 @@ const char* const kFax = "+7 (812) 555-12-37 доб. 1234";
 
 struct Form {
   const char* name;
-  Procedure form;
-  std::vector<std::string> params;  // "<doc>" the document's number
+  PrintedFormProcedure form;
+  int variant = 0;  // Report_Nakl's
 };
-
-std::vector<std::string> paramsOf(const Form& f, Long doc) {
-  std::vector<std::string> p{"", "", ""};
-  for (size_t i = 0; i < f.params.size(); ++i)
-    p[i] = f.params[i] == "<doc>" ? std::to_string(doc) : f.params[i];
-  return p;
-}
 
 class FormValues : public PrintedFormTest {
  protected:
@@ -125,21 +118,20 @@ class FormValues : public PrintedFormTest {
     return doc;
   }
   std::vector<report::Page> print(const Form& f, Long doc) {
-    const std::vector<std::string> p = paramsOf(f, doc);
-    return laidOut(f.form, p[0], p[1], p[2]);
+    return laidOut(f.form, {.number = doc, .variant = f.variant});
   }
 };
 
-const Form kBill{"bill", Report_Shet, {"<doc>", "0"}};
-const Form kBill2{"bill, actual address", Report_Shet2, {"<doc>", "0"}};
-const Form kInvoice{"VAT invoice", Report_SF, {"<doc>", "0"}};
-const Form kWaybill{"waybill", Report_Nakl, {"<doc>", "1", "0"}};
-const Form kRelease{"release note", Report_Nakl2, {"<doc>", "0"}};
-const Form kCheck{"sales check", Report_TCheck, {"<doc>", "0"}};
-const Form kTorg12{"TORG-12", Report_TNakl, {"<doc>", "0"}};
-const Form kAct{"acceptance act", Report_AktWork, {"<doc>", "0"}};
-const Form kWarranty{"warranty card", Report_Garant, {"<doc>", "0"}};
-const Form kAttorney{"power of attorney M-2", Report_Dover, {"<doc>"}};
+const Form kBill{"bill", Report_Shet};
+const Form kBill2{"bill, actual address", Report_Shet2};
+const Form kInvoice{"VAT invoice", Report_SF};
+const Form kWaybill{"waybill", Report_Nakl, 1};
+const Form kRelease{"release note", Report_Nakl2};
+const Form kCheck{"sales check", Report_TCheck};
+const Form kTorg12{"TORG-12", Report_TNakl};
+const Form kAct{"acceptance act", Report_AktWork};
+const Form kWarranty{"warranty card", Report_Garant};
+const Form kAttorney{"power of attorney M-2", Report_Dover};
 
 // Every amount, price and number the fields hold, on the form's paper in
 // figures, the figures within their boxes: a line's sums at their fields'

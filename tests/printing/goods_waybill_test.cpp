@@ -65,8 +65,7 @@ class GoodsWaybill : public PrintedFormTest {
     return doc;
   }
   std::string print(Long doc) {
-    int shown =
-        preview(Report_TNakl, std::to_string(doc), "0", "", "Товарная накладная  № 8 от 15.03.2024 г.");
+    int shown = preview(Report_TNakl, {.number = doc}, "Товарная накладная  № 8 от 15.03.2024 г.");
     return savedText(shown);
   }
   // The numbers of three decimals in a printed line: the quantity and the
@@ -110,7 +109,7 @@ TEST_F(GoodsWaybill, AReceiptPutsTheCounterpartyOnTheSuppliersSide) {
 // what the receiver signs for: neither loses its end.
 TEST_F(GoodsWaybill, PlacesAndTheAttorneysHolderPrintWhole) {
   const StressDocuments docs = addStressDocuments();
-  const std::vector<report::Page> pages = laidOut(Report_TNakl, std::to_string(docs.document), "0", "");
+  const std::vector<report::Page> pages = laidOut(Report_TNakl, {.number = docs.document});
   ASSERT_FALSE(pages.empty());
   std::string text;
   for (const report::Item* t : textsOf(pages.back())) text += t->text + " ";
@@ -124,7 +123,7 @@ TEST_F(GoodsWaybill, PlacesAndTheAttorneysHolderPrintWhole) {
 TEST_F(GoodsWaybill, PagesPassThePageCheck) {
   const StressDocuments docs = addStressDocuments();
   for (Long doc : {docs.document, docs.oneLine}) {
-    const std::vector<report::Page> pages = laidOut(Report_TNakl, std::to_string(doc), "0", "");
+    const std::vector<report::Page> pages = laidOut(Report_TNakl, {.number = doc});
     EXPECT_TRUE(PassPageCheck(pages));
   }
 }
@@ -135,7 +134,7 @@ TEST_F(GoodsWaybill, PagesPassThePageCheck) {
 TEST_F(GoodsWaybill, TheTableHeadingNeverEndsAPage) {
   const StressDocuments docs = addStressDocuments();
   for (Long doc : {docs.document, docs.oneLine}) {
-    const std::vector<report::Page> pages = laidOut(Report_TNakl, std::to_string(doc), "0", "");
+    const std::vector<report::Page> pages = laidOut(Report_TNakl, {.number = doc});
     ASSERT_FALSE(pages.empty()) << doc;
     constexpr report::Mil left = 220, numberColumn = 350, lastColumn = 220 + 10200;
     int lastRowPage = 0, totalsPage = 0;

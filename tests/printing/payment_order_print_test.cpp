@@ -202,7 +202,7 @@ TEST_F(PaymentOrderPrint, TheFormOnThePageInItsCopies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.copies));
     const PlatRecord order = addOrder(c.copies, c.noKind);
-    const int shown = preview(Report_Plat, std::to_string(order.NUMBER), "", "", kJob);
+    const int shown = preview(Report_Plat, {.number = order.NUMBER}, kJob);
     EXPECT_EQ(pages(shown), c.pages);
     const std::string text = savedText(shown);
     expectIn(text,
@@ -243,7 +243,7 @@ TEST_F(PaymentOrderPrint, ADeclinedRequisitesQuestionPrintsNothing) {
   const Long order = addOrder(1).NUMBER;
   for (int answer : {ui::button::No, ui::button::Yes}) {
     SCOPED_TRACE(answer);
-    start(Report_Plat, std::to_string(order), "", "");
+    start(Report_Plat, {.number = order});
     const std::string question = answerMessage("Сообщение", answer);
     EXPECT_NE(question.find("ЗАО Лютик"), std::string::npos) << question;
     if (answer == ui::button::No) {
@@ -257,7 +257,7 @@ TEST_F(PaymentOrderPrint, ADeclinedRequisitesQuestionPrintsNothing) {
 TEST_F(PaymentOrderPrint, AMissingOrderPrintsNoPage) {
   addParties();
   addOrder(1);
-  start(Report_Plat, "999", "", "");
+  start(Report_Plat, {.number = 999});
   EXPECT_EQ(notice(), " Форма «Платежное поручение в банк» не печатается:\nплатежное поручение не найдено !");
   EXPECT_TRUE(endedWithoutPages());
 }
@@ -266,7 +266,7 @@ using PaymentOrderPages = PrintedFormTest;
 
 TEST_F(PaymentOrderPages, PagesPassThePageCheck) {
   const StressDocuments docs = addStressDocuments();
-  EXPECT_TRUE(PassPageCheck(laidOut(Report_Plat, std::to_string(docs.paymentOrder), "", "")));
+  EXPECT_TRUE(PassPageCheck(laidOut(Report_Plat, {.number = docs.paymentOrder})));
 }
 
 // A bank's name near its field's 120 characters on both sides: whole, in
@@ -288,7 +288,7 @@ TEST_F(PaymentOrderPages, ABankNameThatFillsItsFieldStaysInsideItsBox) {
       ASSERT_EQ(clients.update(), Status::Ok);
     }
   });
-  const std::vector<report::Page> pages = laidOut(Report_Plat, std::to_string(docs.paymentOrder), "", "");
+  const std::vector<report::Page> pages = laidOut(Report_Plat, {.number = docs.paymentOrder});
   EXPECT_TRUE(PassPageCheck(pages));
   ASSERT_FALSE(pages.empty());
   std::string text;

@@ -106,7 +106,7 @@ TEST_F(Pd4Receipt, RoublesAndKopecksExactly) {
 
 TEST_F(Pd4Receipt, BothHalvesOnThePage) {
   const Long number = add<BankRecord>(Bank, [&](BankRecord& b) { b = statement(1, "1234.05"); }).NUMBER;
-  const int shown = preview(Report_PD4, std::to_string(number), "", "", kJob);
+  const int shown = preview(Report_PD4, {.number = number}, kJob);
   EXPECT_EQ(pages(shown), "Лист 1 из 1");
   const std::string text = savedText(shown);
   expectIn(text, {"ИЗВЕЩЕНИЕ", "КВИТАНЦИЯ", "Кассир", "Форма № ПД-4", "(наименование получателя платежа)"});
@@ -123,7 +123,7 @@ TEST_F(Pd4Receipt, BothHalvesOnThePage) {
 }
 
 TEST_F(Pd4Receipt, AMissingStatementPrintsNoPage) {
-  start(Report_PD4, "999", "", "");
+  start(Report_PD4, {.number = 999});
   EXPECT_EQ(notice(), " Форма «Квитанция (форма № ПД-4)» не печатается:\nвыписка из банка не найдена !");
   EXPECT_TRUE(endedWithoutPages());
 }
@@ -132,7 +132,7 @@ using Pd4Pages = PrintedFormTest;
 
 TEST_F(Pd4Pages, PagesPassThePageCheck) {
   const StressDocuments docs = addStressDocuments();
-  EXPECT_TRUE(PassPageCheck(laidOut(Report_PD4, std::to_string(docs.statement), "", "")));
+  EXPECT_TRUE(PassPageCheck(laidOut(Report_PD4, {.number = docs.statement})));
 }
 
 // The cutting line stands where the form puts it, a little below and to
@@ -156,7 +156,7 @@ TEST_F(Pd4Pages, TheCuttingLineKeepsToTheFrameInEvenDashes) {
     ASSERT_EQ(c.tryUpdate(), Status::Ok);
   });
   for (Long statement : {shortPayee, docs.statement}) {
-    const std::vector<report::Page> pages = laidOut(Report_PD4, std::to_string(statement), "", "");
+    const std::vector<report::Page> pages = laidOut(Report_PD4, {.number = statement});
     ASSERT_EQ(pages.size(), 1u) << statement;
     const report::Page& page = pages[0];
     // The frame: the rules at its left and right, from its top to its foot.

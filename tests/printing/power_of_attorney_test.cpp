@@ -51,7 +51,7 @@ TEST_F(PowerOfAttorney, ValidForTenDaysWithQuantitiesInWords) {
     SCOPED_TRACE(int(action));
     const Long doc = addDocument(action, Date::fromYmd(2007, 12, 25));
     const std::string text =
-        savedText(preview(Report_Dover, std::to_string(doc), "", "", "Доверенность  № 14 от 25.12.2007 г."));
+        savedText(preview(Report_Dover, {.number = doc}, "Доверенность  № 14 от 25.12.2007 г."));
     for (const char* part : {"Доверенность № 14", "25 \" декабря 2007 г.", "4 \" января 2008 г.",
                              "04.01.2008", "Получателеву Петру Петровичу", "паспорт 45 01 123456", "0315001"})
       EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
@@ -69,8 +69,7 @@ TEST_F(PowerOfAttorney, ValidForTenDaysWithQuantitiesInWords) {
 
 TEST_F(PowerOfAttorney, WithoutAnIssueDateNoDatesPrint) {
   const Long doc = addDocument(1, Date());
-  const std::string text =
-      savedText(preview(Report_Dover, std::to_string(doc), "", "", "Доверенность  № 14 от  г."));
+  const std::string text = savedText(preview(Report_Dover, {.number = doc}, "Доверенность  № 14 от  г."));
   EXPECT_EQ(lineWith(text, "Дата выдачи").find("20"), std::string::npos) << lineWith(text, "Дата выдачи");
 }
 
@@ -125,14 +124,14 @@ TEST_F(PowerOfAttorneyQuantities, FiguresAndWordsStateOneNumber) {
                              "тысяч семьсот восемьдесят девять)"}}) {
     SCOPED_TRACE(c.quantity);
     const Long doc = addDocument(c.quantity, c.setKolvo);
-    EXPECT_EQ(quantityOf(laidOut(Report_Dover, std::to_string(doc), "", "")), c.shown);
+    EXPECT_EQ(quantityOf(laidOut(Report_Dover, {.number = doc})), c.shown);
     emptyTables();
   }
 }
 
 TEST_F(PowerOfAttorneyQuantities, ANegativeQuantityIsRefused) {
   const Long doc = addDocument("-2", 1);
-  start(Report_Dover, std::to_string(doc), "", "");
+  start(Report_Dover, {.number = doc});
   EXPECT_EQ(notice(), " Форма «Доверенность» не печатается:\nв строке № 1 количество меньше нуля !");
   EXPECT_TRUE(endedWithoutPages());
   EXPECT_TRUE(runs().empty());
@@ -144,7 +143,7 @@ TEST_F(PowerOfAttorneyQuantities, TheMailGoesToTheSupplier) {
   ui::HeadlessFrameBackend frame;
   ui::setFrameBackend(&frame);
   const Long doc = addDocument("5", 1, 2);
-  int thread = startThread(Report_Dover, 0, std::to_string(doc), "", "");
+  int thread = StartPrintedForm(Report_Dover, {.number = doc});
   int ask = driver.waitWindow("Создать отчет ?");
   driver.press(ask, "?LOC:EMAIL");
   driver.press(ask, "?OK");
@@ -165,7 +164,7 @@ TEST_F(PowerOfAttorney, PagesPassThePageCheck) {
   const StressDocuments docs = addStressDocuments();
   for (Long doc : {docs.document, docs.oneLine}) {
     SCOPED_TRACE(doc);
-    EXPECT_TRUE(PassPageCheck(laidOut(Report_Dover, std::to_string(doc), "", "")));
+    EXPECT_TRUE(PassPageCheck(laidOut(Report_Dover, {.number = doc})));
   }
 }
 
@@ -173,7 +172,7 @@ TEST_F(PowerOfAttorney, PagesPassThePageCheck) {
 // name that takes four lines.
 TEST_F(PowerOfAttorney, TheCodesKeepTheirBoxesBesideALongName) {
   const StressDocuments docs = addStressDocuments();
-  const std::vector<report::Page> pages = laidOut(Report_Dover, std::to_string(docs.document), "", "");
+  const std::vector<report::Page> pages = laidOut(Report_Dover, {.number = docs.document});
   ASSERT_FALSE(pages.empty());
   const report::Page& page = pages.front();
   for (const char* code : {"Коды", "0315001", "12345678"}) {

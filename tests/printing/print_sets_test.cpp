@@ -33,12 +33,14 @@ class PrintSets : public DirectoryTest {
     // The runs go to a printer by name; the forms here only tell what they print.
     report::setChosenPrinterName("Тестовый принтер");
     Later() = {};
-    // Each form only tells what it was asked to print.
+    // Each form only tells what it was asked to print: the document, the
+    // variant, the copies.
     for (PrintedForm form :
          {PrintedForm::SF, PrintedForm::Nakl2, PrintedForm::Shet, PrintedForm::Nakl, PrintedForm::TNakl,
           PrintedForm::TCheck, PrintedForm::Garant, PrintedForm::AktWork})
-      Later().reports[form] = [this, form](const ThreadParams& p) {
-        said(std::string(PrintedFormName(form)) + " " + p.p1 + " " + p.p2 + " " + p.p3);
+      Later().reports[form] = [this, form](const PrintedFormRequest& r) {
+        said(std::string(PrintedFormName(form)) + " " + std::to_string(r.number) + " " +
+             std::to_string(r.variant) + " " + std::to_string(r.copies));
       };
     Later().PrintCashOrder = [this](Byte kind, Long& order, Long document, Byte copies) {
       said("КО " + std::to_string(kind) + " " + std::to_string(order) + " " + std::to_string(document) + " " +
@@ -97,7 +99,7 @@ TEST_F(PrintSets, EachRowPrintsItsFormWithItsCopies) {
                        }).NUMBER;
   const Long set =
       addPrintSet("Отгрузка", {{1, 2}, {4, 1}, {11, 1}, {2, 0}, {13, 1}, {12, 1}, {5, 1}, {20, 1}, {3, 3}});
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     TableOpen forms(PrintNabor());
     RunPrintSet(set, doc);
   });
@@ -105,8 +107,8 @@ TEST_F(PrintSets, EachRowPrintsItsFormWithItsCopies) {
   // prints nothing, kind 20 is told and the run goes on.
   EXPECT_EQ(answerUntilEnded(t), std::vector<std::string>{" Нет отчета с №: 20"});
   EXPECT_EQ(printed(),
-            (std::vector<std::string>{"Report_SF 7 2 ", "Report_Nakl 7 1 1", "Report_Nakl 7 2 1",
-                                      "КО 2 " + std::to_string(receipt) + " 7 1", "Report_Shet 7 3 "}));
+            (std::vector<std::string>{"Report_SF 7 0 2", "Report_Nakl 7 1 1", "Report_Nakl 7 2 1",
+                                      "КО 2 " + std::to_string(receipt) + " 7 1", "Report_Shet 7 0 3"}));
 }
 
 TEST_F(PrintSets, AGroupPrintsTheWholeSetForEachDocumentInTurn) {
@@ -115,14 +117,14 @@ TEST_F(PrintSets, AGroupPrintsTheWholeSetForEachDocumentInTurn) {
   for (const char* n : {"11", "12", "13"}) marks += std::string(n) + std::string(8, ' ');
   auto run = [&](int answer) {
     const PrintSetRun asked{.set = set, .document = 11, .marks = marks, .name = "Пара"};
-    return answerUntilEnded(startThread([asked](const ThreadParams&) { AskRunPrintSet(asked); }), answer);
+    return answerUntilEnded(startThread([asked] { AskRunPrintSet(asked); }), answer);
   };
   ASSERT_EQ(run(ui::button::No).size(), 1u);
   EXPECT_TRUE(printed().empty()) << "No prints nothing";
   run(ui::button::Yes);
   EXPECT_EQ(printed(),
-            (std::vector<std::string>{"Report_Shet 11 1 ", "Report_TNakl 11 1 ", "Report_Shet 12 1 ",
-                                      "Report_TNakl 12 1 ", "Report_Shet 13 1 ", "Report_TNakl 13 1 "}));
+            (std::vector<std::string>{"Report_Shet 11 0 1", "Report_TNakl 11 0 1", "Report_Shet 12 0 1",
+                                      "Report_TNakl 12 0 1", "Report_Shet 13 0 1", "Report_TNakl 13 0 1"}));
 }
 
 TEST_F(PrintSets, TheChoiceWindowHandsTheChosenSetToTheRun) {
@@ -134,13 +136,12 @@ TEST_F(PrintSets, TheChoiceWindowHandsTheChosenSetToTheRun) {
     std::vector<std::string> printed;
     Byte reset;
   };
-  for (const Case& c : {Case{1, {"Report_Shet " + std::to_string(doc) + " 1 "}, 0},
-                        Case{2, {"Report_Shet " + std::to_string(doc) + " 1 ", "Report_Shet 99 1 "}, 1}}) {
+  for (const Case& c : {Case{1, {"Report_Shet " + std::to_string(doc) + " 0 1"}, 0},
+                        Case{2, {"Report_Shet " + std::to_string(doc) + " 0 1", "Report_Shet 99 0 1"}, 1}}) {
     SCOPED_TRACE(c.tab);
     Byte reset = 0;
-    int t = startThread([&](const ThreadParams&) {
-      ui::callProcedure([&] { Browse_PrintNabor(doc, marks, reset); }, ui::request::Select);
-    });
+    int t = startThread(
+        [&] { ui::callProcedure([&] { Browse_PrintNabor(doc, marks, reset); }, ui::request::Select); });
     int win = driver.waitWindow("Наборы для печати");
     EXPECT_EQ(driver.control(win, "?SHEET1").value, "2") << "marked documents: their tab first";
     driver.waitUntil([&] { return !driver.control(win, "?BROWSE:1").page.rows.empty(); });
@@ -161,9 +162,8 @@ TEST_F(PrintSets, TheChoiceWindowHandsTheChosenSetToTheRun) {
 TEST_F(PrintSets, WithoutItsDocumentTheChoiceWindowDoesNotOpen) {
   addPrintSet("Отгрузка", {{3, 1}});
   Byte reset = 0;
-  int t = startThread([&](const ThreadParams&) {
-    ui::callProcedure([&] { Browse_PrintNabor(404, "", reset); }, ui::request::Select);
-  });
+  int t = startThread(
+      [&] { ui::callProcedure([&] { Browse_PrintNabor(404, "", reset); }, ui::request::Select); });
   EXPECT_EQ(
       answerUntilEnded(t),
       std::vector<std::string>{" Неопределен документ склада по которому будет печататься набор отчетов !"});
@@ -173,9 +173,8 @@ TEST_F(PrintSets, WithoutItsDocumentTheChoiceWindowDoesNotOpen) {
 TEST_F(PrintSets, ASetAndItsFormsAreMadeThroughTheirCards) {
   const Long doc = add<ShetRecord>(Shet, [](ShetRecord&) {}).NUMBER;
   Byte reset = 0;
-  int t = startThread([&](const ThreadParams&) {
-    ui::callProcedure([&] { Browse_PrintNabor(doc, "", reset); }, ui::request::Select);
-  });
+  int t = startThread(
+      [&] { ui::callProcedure([&] { Browse_PrintNabor(doc, "", reset); }, ui::request::Select); });
   int win = driver.waitWindow("Наборы для печати");
   driver.press(win, "?INSERT");
   int card = driver.waitWindow("Добавить набор ?");
@@ -209,8 +208,7 @@ TEST_F(PrintSets, WithoutAPrinterTheRunSaysSoAndPrintsNothing) {
   const Long set = addPrintSet("Отгрузка", {{3, 1}});
   const PrintSetRun asked{
       .set = set, .document = 11, .name = "Отгрузка", .description = "для документа № 11"};
-  const std::vector<std::string> shown =
-      answerUntilEnded(startThread([asked](const ThreadParams&) { AskRunPrintSet(asked); }));
+  const std::vector<std::string> shown = answerUntilEnded(startThread([asked] { AskRunPrintSet(asked); }));
   EXPECT_EQ(shown, std::vector<std::string>{
                        " Набор отчетов: Отгрузка\n для документа № 11\n не напечатать: принтер не "
                        "установлен !"});
@@ -226,7 +224,7 @@ TEST_F(PrintSets, TheQuestionNamesTheSetWhole) {
       "для документа № 11 от 25.12.2024 г. сумма 10 000 000.00 руб. (с НДС)";  // 68 characters
   const PrintSetRun asked{.set = set, .document = 11, .name = name, .description = description};
   const std::vector<std::string> shown =
-      answerUntilEnded(startThread([asked](const ThreadParams&) { AskRunPrintSet(asked); }), ui::button::No);
+      answerUntilEnded(startThread([asked] { AskRunPrintSet(asked); }), ui::button::No);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0],
             " Отправить набор отчетов: " + name + "\n " + description + "\n на принтер: Тестовый принтер?");

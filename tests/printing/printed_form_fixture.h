@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/later_procedures.h"
 #include "core/tables.h"
 #include "platform/runtime/settings_store.h"
 #include "printing/preview/report_run_window.h"
@@ -56,10 +57,9 @@ class PreviewTestOf : public Base {
   }
   // Starts `form` as a list starts it, answers its dialog, and closes its
   // preview; the pages it laid out.
-  std::vector<report::Page> laidOut(Procedure form, const std::string& p1, const std::string& p2,
-                                    const std::string& p3) {
+  std::vector<report::Page> laidOut(PrintedFormProcedure form, const PrintedFormRequest& request) {
     const size_t before = runs().size();
-    start(std::move(form), p1, p2, p3);
+    start(std::move(form), request);
     int shown = 0;
     EXPECT_TRUE(driver.waitUntil([&] { return (shown = openPreview()) != 0; }));
     if (shown) close(shown);
@@ -71,16 +71,15 @@ class PreviewTestOf : public Base {
     return docs;
   }
 
-  // Starts `form` with its parameters, answers the parameter dialog and
+  // Starts `form` with its request, answers the parameter dialog and
   // waits for the preview captioned after `job`; the preview's window.
-  int preview(Procedure form, const std::string& p1, const std::string& p2, const std::string& p3,
-              const std::string& job) {
-    start(std::move(form), p1, p2, p3);
+  int preview(PrintedFormProcedure form, const PrintedFormRequest& request, const std::string& job) {
+    start(std::move(form), request);
     return previewOf(job);
   }
   // The same in two steps, for a form that asks more before its preview.
-  void start(Procedure form, const std::string& p1, const std::string& p2, const std::string& p3) {
-    formThread_ = startThread(std::move(form), 0, p1, p2, p3);
+  void start(PrintedFormProcedure form, const PrintedFormRequest& request) {
+    formThread_ = StartPrintedForm(std::move(form), request);
     int ask = driver.waitWindow("Создать отчет ?");
     driver.press(ask, "?OK");
   }

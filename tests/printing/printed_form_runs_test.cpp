@@ -35,43 +35,36 @@ TEST(CopiesParameter, OnlyAWholeNumberUpTo255PrintsAtOnce) {
   for (const auto& [text, copies] : cases) EXPECT_EQ(int(CopiesParameter(text)), int(copies)) << text;
 }
 
-// A form as a caller starts it: the procedure and its parameters.
+// A form as a caller starts it: the procedure and its variant.
 struct Started {
   const char* name;  // the form's name in the dialog
-  Procedure form;
-  std::vector<std::string> params;  // "<doc>" the document's number, "<copies>" the copies
+  PrintedFormProcedure form;
+  int variant = 0;  // Report_Nakl's
   bool inPrintSets = true;
 };
 
 const Started kStockForms[] = {
-    {"Счет (юридический адрес)", Report_Shet, {"<doc>", "<copies>"}},
-    {"Счет (фактический адрес)", Report_Shet2, {"<doc>", "<copies>"}},
-    {"Счет - фактура", Report_SF, {"<doc>", "<copies>"}},
-    {"Накладная", Report_Nakl, {"<doc>", "1", "<copies>"}},
-    {"Накладная на отпуск", Report_Nakl2, {"<doc>", "<copies>"}},
-    {"Товарный чек", Report_TCheck, {"<doc>", "<copies>"}},
-    {"Товарная накладная", Report_TNakl, {"<doc>", "<copies>"}},
-    {"Акт приема - сдачи работы", Report_AktWork, {"<doc>", "<copies>"}},
-    {"Гарантийный талон", Report_Garant, {"<doc>", "<copies>"}},
-    {"Доверенность", Report_Dover, {"<doc>"}, false},
+    {"Счет (юридический адрес)", Report_Shet},
+    {"Счет (фактический адрес)", Report_Shet2},
+    {"Счет - фактура", Report_SF},
+    {"Накладная", Report_Nakl, 1},
+    {"Накладная на отпуск", Report_Nakl2},
+    {"Товарный чек", Report_TCheck},
+    {"Товарная накладная", Report_TNakl},
+    {"Акт приема - сдачи работы", Report_AktWork},
+    {"Гарантийный талон", Report_Garant},
+    {"Доверенность", Report_Dover, 0, false},
 };
 
 class PrintedFormRuns : public PrintedFormTest {
  protected:
-  ThreadParams paramsOf(const Started& s, Long doc, const char* copies) {
-    ThreadParams p;
-    std::string* out[] = {&p.p1, &p.p2, &p.p3};
-    for (size_t i = 0; i < s.params.size(); ++i)
-      *out[i] = s.params[i] == "<doc>"      ? std::to_string(doc)
-                : s.params[i] == "<copies>" ? copies
-                                            : s.params[i];
-    return p;
+  static PrintedFormRequest requestOf(const Started& s, Long doc, Byte copies) {
+    return {.number = doc, .copies = copies, .variant = s.variant};
   }
   // Starts a form as a list does and answers its dialog; the notice it
   // shows instead of a preview, answered.
   std::string noticeOf(const Started& s, Long doc) {
-    const ThreadParams p = paramsOf(s, doc, "0");
-    start(s.form, p.p1, p.p2, p.p3);
+    start(s.form, requestOf(s, doc, 0));
     std::string text = notice();
     EXPECT_TRUE(endedWithoutPages());
     return text;
@@ -104,15 +97,15 @@ TEST_F(PrintedFormRuns, AFormWithNothingToPrintStartedFromAListSaysSoAndOpensNoP
 
 TEST_F(PrintedFormRuns, AMoneyDocumentThatIsGoneIsToldNotPrintedBlank) {
   addSetUp([](SetUpRecord&) {});
-  const Started forms[] = {{"Приходный кассовый ордер", Report_KIn, {"999", "0", "0"}},
-                           {"Расходный кассовый ордер", Report_KOut, {"999", "0", "0"}},
-                           {"Квитанция (форма № ПД-4)", Report_PD4, {"999"}},
-                           {"Платежное поручение в банк", Report_Plat, {"999", ""}}};
+  const Started forms[] = {{"Приходный кассовый ордер", Report_KIn},
+                           {"Расходный кассовый ордер", Report_KOut},
+                           {"Квитанция (форма № ПД-4)", Report_PD4},
+                           {"Платежное поручение в банк", Report_Plat}};
   const char* why[] = {"кассовый ордер не найден", "кассовый ордер не найден", "выписка из банка не найдена",
                        "платежное поручение не найдено"};
   for (size_t i = 0; i < std::size(forms); ++i) {
     SCOPED_TRACE(forms[i].name);
-    EXPECT_EQ(noticeOf(forms[i], 0),
+    EXPECT_EQ(noticeOf(forms[i], 999),
               " Форма «" + std::string(forms[i].name) + "» не печатается:\n" + why[i] + " !");
   }
   EXPECT_TRUE(runs().empty());
@@ -125,19 +118,16 @@ TEST_F(PrintedFormRuns, InAPrintSetAFormWithNothingToPrintIsLeftOutAndTheRunGoes
   const StressDocuments docs = addStressDocuments();
   const Long empty = emptyDocument(docs).NUMBER;
   const std::string pdf = (folder() / "printed.pdf").string();
-  int run = startThread(
-      [&](const ThreadParams&) {
-        report::threadPrinterSettings().outputFile = pdf;
-        Report_TNakl({std::to_string(docs.document), "1", ""});
-        for (const Started& s : kStockForms) {
-          if (!s.inPrintSets) continue;
-          const ThreadParams gone = paramsOf(s, 999999, "1"), none = paramsOf(s, empty, "1");
-          s.form(gone);
-          s.form(none);
-        }
-        Report_Shet({std::to_string(docs.oneLine), "1", ""});
-      },
-      0, "", "", "");
+  int run = startThread([&] {
+    report::threadPrinterSettings().outputFile = pdf;
+    Report_TNakl({.number = docs.document, .copies = 1});
+    for (const Started& s : kStockForms) {
+      if (!s.inPrintSets) continue;
+      s.form(requestOf(s, 999999, 1));
+      s.form(requestOf(s, empty, 1));
+    }
+    Report_Shet({.number = docs.oneLine, .copies = 1});
+  });
   EXPECT_TRUE(ended(run));
   for (const ui::WindowSpec& w : backend.screen().windows())
     ADD_FAILURE() << "a window was shown: " << w.title;
@@ -151,7 +141,8 @@ TEST_F(PrintedFormRuns, CopiesThatAreNoCountAskInsteadOfPrinting) {
   const StressDocuments docs = addStressDocuments();
   for (const char* copies : {"-1", "abc", "300"}) {
     SCOPED_TRACE(copies);
-    const int form = startThread(Report_TNakl, 0, std::to_string(docs.oneLine), copies, "");
+    const int form =
+        StartPrintedForm(Report_TNakl, {.number = docs.oneLine, .copies = CopiesParameter(copies)});
     // Asked as for copies "0": cancelled, nothing is printed.
     driver.press(driver.waitWindow("Создать отчет ?"), "?CANCEL");
     EXPECT_TRUE(ended(form));
@@ -165,35 +156,33 @@ TEST_F(PrintedFormRuns, TheTotalInFiguresAndInWordsAgreeWhileTheDocumentChanges)
   const StressDocuments docs = addStressDocuments();
   std::atomic<bool> writing{true};
   std::atomic<int> writes{0};
-  int writer = startThread(
-      [&](const ThreadParams&) {
-        auto& shet = Shet();
-        auto& lines = Spisok();
-        for (int round = 0; writing; ++round) {
-          const Decimal total(round % 2 ? 200 : 100);
-          Transaction tx({&shet.file(), &lines.file()}, std::chrono::seconds(5));
-          ASSERT_TRUE(tx.started());
-          lines.clear();
-          lines.rec.NUMBER = docs.oneLine;
-          lines.rec.NPP = 1;
-          ASSERT_EQ(lines.tryFetch(SPI::BY_NUMBER), Status::Ok);
-          lines.rec.VSEGONDS = total;
-          ASSERT_EQ(lines.update(), Status::Ok);
-          shet.clear();
-          shet.rec.NUMBER = docs.oneLine;
-          ASSERT_EQ(shet.tryFetch(SHE::BY_NUMBER), Status::Ok);
-          shet.rec.S1 = total;
-          ASSERT_EQ(shet.update(), Status::Ok);
-          ASSERT_EQ(tx.commit(), Status::Ok);
-          ++writes;
-          std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-      },
-      0, "", "", "");
+  int writer = startThread([&] {
+    auto& shet = Shet();
+    auto& lines = Spisok();
+    for (int round = 0; writing; ++round) {
+      const Decimal total(round % 2 ? 200 : 100);
+      Transaction tx({&shet.file(), &lines.file()}, std::chrono::seconds(5));
+      ASSERT_TRUE(tx.started());
+      lines.clear();
+      lines.rec.NUMBER = docs.oneLine;
+      lines.rec.NPP = 1;
+      ASSERT_EQ(lines.tryFetch(SPI::BY_NUMBER), Status::Ok);
+      lines.rec.VSEGONDS = total;
+      ASSERT_EQ(lines.update(), Status::Ok);
+      shet.clear();
+      shet.rec.NUMBER = docs.oneLine;
+      ASSERT_EQ(shet.tryFetch(SHE::BY_NUMBER), Status::Ok);
+      shet.rec.S1 = total;
+      ASSERT_EQ(shet.update(), Status::Ok);
+      ASSERT_EQ(tx.commit(), Status::Ok);
+      ++writes;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
   ASSERT_TRUE(driver.waitUntil([&] { return writes > 0; }));
   static const std::regex kTotal(R"(^(100|200)\.00$)");
   for (int i = 0; i < 8; ++i) {
-    const std::vector<report::Page> pages = laidOut(Report_Shet, std::to_string(docs.oneLine), "0", "");
+    const std::vector<report::Page> pages = laidOut(Report_Shet, {.number = docs.oneLine});
     ASSERT_EQ(pages.size(), 1u);
     std::string figures, words;
     for (const report::Item* t : textsOf(pages[0])) {
@@ -213,13 +202,13 @@ TEST_F(PrintedFormRuns, TheTotalInFiguresAndInWordsAgreeWhileTheDocumentChanges)
 TEST_F(PrintedFormRuns, LaterPagesOfAFormNameTheDocumentAndTheSheet) {
   const StressDocuments docs = addStressDocuments();
   const struct {
-    Procedure form;
+    PrintedFormProcedure form;
     const char* document;
   } forms[] = {{Report_TNakl, "Товарная накладная № 1024 от 25.12.2024 г."},
                {Report_SF, "Счет - фактура № 1024 от 25.12.2024 г."}};
   for (const auto& f : forms) {
     SCOPED_TRACE(f.document);
-    const std::vector<report::Page> pages = laidOut(f.form, std::to_string(docs.document), "0", "");
+    const std::vector<report::Page> pages = laidOut(f.form, {.number = docs.document});
     ASSERT_GE(pages.size(), 2u);
     EXPECT_TRUE(PassPageCheck(pages));
     for (const report::Page& p : pages) {
@@ -235,12 +224,10 @@ TEST_F(PrintedFormRuns, LaterPagesOfAFormNameTheDocumentAndTheSheet) {
 // which form of which document it was.
 TEST_F(PrintedFormRuns, APrintThatFailsNamesTheFormAndTheDocument) {
   const StressDocuments docs = addStressDocuments();
-  int run = startThread(
-      [&](const ThreadParams&) {
-        report::threadPrinterSettings().outputFile = (folder() / "no such folder" / "printed.pdf").string();
-        Report_TNakl({std::to_string(docs.document), "1", ""});
-      },
-      0, "", "", "");
+  int run = startThread([&] {
+    report::threadPrinterSettings().outputFile = (folder() / "no such folder" / "printed.pdf").string();
+    Report_TNakl({.number = docs.document, .copies = 1});
+  });
   int box = driver.waitMessage("Ошибка");
   EXPECT_EQ(driver.messageText(box),
             " Не удалось вывести на печать «Товарная накладная  № 1024 от 25.12.2024 г.» !");

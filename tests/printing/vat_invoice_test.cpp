@@ -63,7 +63,7 @@ class VatInvoice : public PrintedFormTest {
     });
   }
   std::string print(Long doc) {
-    int shown = preview(Report_SF, std::to_string(doc), "0", "", "Счет - фактура  № 5 от 15.03.2024 г.");
+    int shown = preview(Report_SF, {.number = doc}, "Счет - фактура  № 5 от 15.03.2024 г.");
     EXPECT_EQ(pages(shown), "Лист 1 из 1");
     return savedText(shown);
   }
@@ -122,7 +122,7 @@ TEST_F(VatInvoice, PagesPassThePageCheck) {
   const StressDocuments docs = addStressDocuments();
   for (Long doc : {docs.document, docs.oneLine}) {
     SCOPED_TRACE(doc);
-    EXPECT_TRUE(PassPageCheck(laidOut(Report_SF, std::to_string(doc), "0", "")));
+    EXPECT_TRUE(PassPageCheck(laidOut(Report_SF, {.number = doc})));
   }
 }
 

@@ -54,19 +54,19 @@ class Waybills : public PrintedFormTest {
 TEST_F(Waybills, TheGoodsDocumentIsNamedByItsVariant) {
   const Long doc = addDocument(1);
   struct Case {
-    const char* variant;
+    int variant;
     const char* job;
     const char* heading;
   };
   const Case cases[] = {
-      {"1", "Накладная  № 1 от 15.03.2024 г.", "НАКЛАДНАЯ № 1 от 15.03.2024 г."},
-      {"2", "Транспортная накладная № 1 от 15.03.2024 г.", "ТРАНСПОРТНАЯ НАКЛАДНАЯ № 1 от 15.03.2024 г."},
-      {"3", "Товарный чек № 1 от 15.03.2024 г.", "ТОВАРНЫЙ ЧЕК № 1 от 15.03.2024 г."},
-      {"", "Товарный чек № 1 от 15.03.2024 г.", "ТОВАРНЫЙ ЧЕК № 1 от 15.03.2024 г."},
+      {1, "Накладная  № 1 от 15.03.2024 г.", "НАКЛАДНАЯ № 1 от 15.03.2024 г."},
+      {2, "Транспортная накладная № 1 от 15.03.2024 г.", "ТРАНСПОРТНАЯ НАКЛАДНАЯ № 1 от 15.03.2024 г."},
+      {3, "Товарный чек № 1 от 15.03.2024 г.", "ТОВАРНЫЙ ЧЕК № 1 от 15.03.2024 г."},
+      {0, "Товарный чек № 1 от 15.03.2024 г.", "ТОВАРНЫЙ ЧЕК № 1 от 15.03.2024 г."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variant);
-    int shown = preview(Report_Nakl, std::to_string(doc), c.variant, "0", c.job);
+    int shown = preview(Report_Nakl, {.number = doc, .variant = c.variant}, c.job);
     const std::string text = savedText(shown);
     expectIn(text, {c.heading, "Итого:", "300.00", "НДС:", "45.75", "Всего:", "Кладовщиков К.К.",
                     "Получателев П.П.", "Триста рублей 00 копеек"});
@@ -76,7 +76,7 @@ TEST_F(Waybills, TheGoodsDocumentIsNamedByItsVariant) {
 TEST_F(Waybills, WithoutLabelsTheGoodsDocumentPrintsNoTotals) {
   const Long doc = addDocument(1, [](SetUpRecord& s) { s.STR_11 = s.STR_12 = s.STR_13 = ""; });
   const std::string text =
-      savedText(preview(Report_Nakl, std::to_string(doc), "1", "0", "Накладная  № 1 от 15.03.2024 г."));
+      savedText(preview(Report_Nakl, {.number = doc, .variant = 1}, "Накладная  № 1 от 15.03.2024 г."));
   EXPECT_EQ(text.find("300.00"), std::string::npos) << text;
   EXPECT_EQ(text.find("45.75"), std::string::npos) << text;
 }
@@ -86,15 +86,15 @@ TEST_F(Waybills, WithoutLabelsTheGoodsDocumentPrintsNoTotals) {
 TEST_F(Waybills, OnAReceiptTheCounterpartysPersonReleases) {
   const Long doc = addDocument(2, [&](SetUpRecord& s) { s.LNOPRINT = storekeeper; });
   const std::string text =
-      savedText(preview(Report_Nakl, std::to_string(doc), "1", "0", "Накладная  № 1 от 15.03.2024 г."));
+      savedText(preview(Report_Nakl, {.number = doc, .variant = 1}, "Накладная  № 1 от 15.03.2024 г."));
   EXPECT_NE(lineWith(text, "ОТПУСТИЛ").find("Получателев П.П."), std::string::npos) << text;
   EXPECT_EQ(text.find("Кладовщиков"), std::string::npos) << text;
 }
 
 TEST_F(Waybills, TheReleaseNoteCountsItsLines) {
   const Long doc = addDocument(1);
-  const std::string text = savedText(
-      preview(Report_Nakl2, std::to_string(doc), "0", "", "Накладная на отпуск  № 1 от 15.03.2024 г."));
+  const std::string text =
+      savedText(preview(Report_Nakl2, {.number = doc}, "Накладная на отпуск  № 1 от 15.03.2024 г."));
   expectIn(text, {"НАКЛАДНАЯ № 1 от 15.03.2024 г.", "Артикул", "Кладовщиков К.К."});
   EXPECT_NE(lineWith(text, "Всего позиций").find(" 3"), std::string::npos) << lineWith(text, "Всего позиций");
   EXPECT_EQ(lineWith(text, "Всего позиций").find("6"), std::string::npos) << "not the quantities' sum";
@@ -109,7 +109,7 @@ TEST_F(Waybills, TheSalesCheckPriceComesFromTheLinesTotal) {
     SCOPED_TRACE(c.price);
     const Long doc = addDocument(1, [&](SetUpRecord& s) { s.SETPRICE = c.setPrice; });
     const std::string text =
-        savedText(preview(Report_TCheck, std::to_string(doc), "0", "", "Товарный чек  № 1 от 15.03.2024 г."));
+        savedText(preview(Report_TCheck, {.number = doc}, "Товарный чек  № 1 от 15.03.2024 г."));
     expectIn(text, {"ТОВАРНЫЙ ЧЕК № 1 от 15.03.2024 г.", "ВСЕГО", "300.00", "Триста рублей 00 копеек",
                     "Гарантия:"});
     EXPECT_NE(lineWith(text, "Товар 1").find(std::string(" ") + c.price + " "), std::string::npos)
@@ -125,10 +125,10 @@ TEST_F(Waybills, PagesPassThePageCheck) {
   const StressDocuments docs = addStressDocuments();
   for (Long doc : {docs.document, docs.oneLine}) {
     SCOPED_TRACE(doc);
-    for (const char* variant : {"1", "2", "3"})
-      EXPECT_TRUE(PassPageCheck(laidOut(Report_Nakl, std::to_string(doc), variant, "0"))) << variant;
-    EXPECT_TRUE(PassPageCheck(laidOut(Report_Nakl2, std::to_string(doc), "0", "")));
-    EXPECT_TRUE(PassPageCheck(laidOut(Report_TCheck, std::to_string(doc), "0", "")));
+    for (int variant : {1, 2, 3})
+      EXPECT_TRUE(PassPageCheck(laidOut(Report_Nakl, {.number = doc, .variant = variant}))) << variant;
+    EXPECT_TRUE(PassPageCheck(laidOut(Report_Nakl2, {.number = doc})));
+    EXPECT_TRUE(PassPageCheck(laidOut(Report_TCheck, {.number = doc})));
   }
 }
 

@@ -73,8 +73,8 @@ TEST_F(WorkActs, TheActShowsItsVatRowOnlyWithVatAndPricesFromTotals) {
     SCOPED_TRACE(std::string(c.vat18) + " " + c.vat10 + " direction " + std::to_string(c.action));
     const Long doc = addDocument(c.action, Date::fromYmd(2024, 3, 15), c.vat18, c.vat10, "1000.00");
     addLine(doc, 1, "Монтаж оборудования", 0, "2", "1000.00");
-    const std::string text = savedText(preview(Report_AktWork, std::to_string(doc), "0", "",
-                                               "Акт приема-сдачи работы № 3 от 15.03.2024 г."));
+    const std::string text =
+        savedText(preview(Report_AktWork, {.number = doc}, "Акт приема-сдачи работы № 3 от 15.03.2024 г."));
     EXPECT_EQ(text.find("В т.ч. НДС") != std::string::npos, c.vatRow) << text;
     EXPECT_NE(lineWith(text, "Монтаж оборудования").find("500.00"), std::string::npos) << text;
     EXPECT_NE(text.find("Одна тысяча рублей 00 копеек"), std::string::npos) << text;
@@ -90,8 +90,8 @@ TEST_F(WorkActs, TheWarrantyCardListsOnlyGoodsUnderWarranty) {
   addLine(doc, 2, "Кабель", addGoods("Кабель", "Нет гарантии", 0), "1", "100.00");
   addLine(doc, 3, "Пульт", addGoods("Пульт", "", 30), "1", "100.00");
   addLine(doc, 4, "Доставка", 0, "1", "100.00");
-  const std::string text = savedText(
-      preview(Report_Garant, std::to_string(doc), "0", "", "Гарантийный талон  № 3 от 25.12.2007 г."));
+  const std::string text =
+      savedText(preview(Report_Garant, {.number = doc}, "Гарантийный талон  № 3 от 25.12.2007 г."));
   // 365 days from 25 December 2007 end on 24 December 2008.
   EXPECT_NE(lineWith(text, "Телевизор").find("24.12.2008"), std::string::npos) << text;
   EXPECT_NE(text.find("Пульт"), std::string::npos) << "days without a name: listed, no end date";
@@ -105,7 +105,7 @@ TEST_F(WorkActs, TheWarrantyCardListsOnlyGoodsUnderWarranty) {
 TEST_F(WorkActs, AWarrantyCardWithoutItsWaybillDatePrintsNoEndDate) {
   const Long doc = addDocument(1, Date(), "0", "0", "400.00");
   addLine(doc, 1, "Телевизор", addGoods("Телевизор", "1 год", 365), "1", "400.00");
-  const std::vector<report::Page> pages = laidOut(Report_Garant, std::to_string(doc), "0", "");
+  const std::vector<report::Page> pages = laidOut(Report_Garant, {.number = doc});
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_NE(findText(pages[0], "1 год"), nullptr);
   for (const report::Item* t : textsOf(pages[0]))
@@ -114,7 +114,7 @@ TEST_F(WorkActs, AWarrantyCardWithoutItsWaybillDatePrintsNoEndDate) {
 
 TEST_F(WorkActs, TheWarrantyCardPrintsAPowerOfAttorneysNumberWhole) {
   const StressDocuments docs = addStressDocuments();
-  const std::vector<report::Page> pages = laidOut(Report_Garant, std::to_string(docs.document), "0", "");
+  const std::vector<report::Page> pages = laidOut(Report_Garant, {.number = docs.document});
   ASSERT_FALSE(pages.empty());
   EXPECT_NE(findText(pages[0], "123456"), nullptr);
 }
@@ -124,8 +124,8 @@ TEST_F(WorkActs, PagesPassThePageCheck) {
   const StressDocuments docs = addStressDocuments();
   for (Long doc : {docs.document, docs.oneLine}) {
     SCOPED_TRACE(doc);
-    EXPECT_TRUE(PassPageCheck(laidOut(Report_AktWork, std::to_string(doc), "0", "")));
-    EXPECT_TRUE(PassPageCheck(laidOut(Report_Garant, std::to_string(doc), "0", "")));
+    EXPECT_TRUE(PassPageCheck(laidOut(Report_AktWork, {.number = doc})));
+    EXPECT_TRUE(PassPageCheck(laidOut(Report_Garant, {.number = doc})));
   }
 }
 

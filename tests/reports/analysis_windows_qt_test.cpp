@@ -119,19 +119,17 @@ struct Case {
 
 TEST_F(AnalysisWindowsQt, EachWindowLaysItsControlsOutWholeAndApart) {
   const Case cases[] = {
-      {"Обороты по дням",
-       [](const ThreadParams&) { Browse_ODay(); },
-       {"?LOC:FPROJECT", "?LOC:FPAY", "?LOC:FPOTREB"}},
+      {"Обороты по дням", [] { Browse_ODay(); }, {"?LOC:FPROJECT", "?LOC:FPAY", "?LOC:FPOTREB"}},
       {"Запрос на поиск документов",
-       [](const ThreadParams&) { Browse_Request(1); },
+       [] { Browse_Request(1); },
        {"?LOC:FNOMER", "?LOC:FENTERPRISE", "?LOC:FCLIENT", "?LOC:FPROJECT", "?LOC:FSUMMA", "?LOC:FTOVAR"}},
-      {"Обороты по документам за месяц", [](const ThreadParams&) { Diagramm1(); }, {}},
-      {"Обороты по документам за год", [](const ThreadParams&) { Diagramm2(); }, {}},
-      {"Оборот товаров и услуг за период", [](const ThreadParams&) { Browse_Move(); }, {}},
+      {"Обороты по документам за месяц", [] { Diagramm1(); }, {}},
+      {"Обороты по документам за год", [] { Diagramm2(); }, {}},
+      {"Оборот товаров и услуг за период", [] { Browse_Move(); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    const int t = startThread(c.procedure, 0, "1");
+    const int t = startThread(c.procedure);
     const int win = driver.waitWindow(c.title);
     ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
     for (const char* box : c.boxes) driver.press(win, box);
@@ -146,7 +144,7 @@ TEST_F(AnalysisWindowsQt, EachWindowLaysItsControlsOutWholeAndApart) {
 // days, shown as dates; what is typed reaches the list only once finished,
 // so that typing a date costs no reading of the list per key.
 TEST_F(AnalysisWindowsQt, TheTurnoverPeriodIsSpunByDaysAndTypedDatesCountWhenFinished) {
-  const int t = startThread([](const ThreadParams&) { Browse_Move(); });
+  const int t = startThread([] { Browse_Move(); });
   const int win = driver.waitWindow("Оборот товаров и услуг за период");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
   for (const char* name : {"?LOC:DATE_S", "?LOC:DATE_E"}) {
@@ -192,7 +190,7 @@ TEST_F(AnalysisWindowsQt, TheTurnoverPeriodIsSpunByDaysAndTypedDatesCountWhenFin
 // and a second one gives it its size back. Zoomed before there is a graph,
 // its frames of fields keep their height and the buttons stay under them.
 TEST_F(AnalysisWindowsQt, ADoubleClickZoomsTheDiagramInAndOut) {
-  const int t = startThread([](const ThreadParams&) { Diagramm1(); });
+  const int t = startThread([] { Diagramm1(); });
   const int win = driver.waitWindow("Обороты по документам за месяц");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
   QWidget* top = backend->widget(win);
@@ -301,19 +299,16 @@ TEST_P(TypedPeriods, StartTabEndIsThePeriodTaken) {
   ASSERT_TRUE(ended(t));
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalysisWindows, TypedPeriods,
-                         ::testing::Values(TypedPeriod{"TurnoverByDay", "Обороты по дням",
-                                                       [](const ThreadParams&) { Browse_ODay(); },
-                                                       "?LOC:DATE_1", "?LOC:DATE_2", true},
-                                           TypedPeriod{"Settlements", "Расчеты с контрагентами",
-                                                       [](const ThreadParams&) { Browse_Svod(); },
-                                                       "?LOC:DATE_1", "?LOC:DATE_2", true},
-                                           TypedPeriod{"GoodsTurnover", "Оборот товаров и услуг за период",
-                                                       [](const ThreadParams&) { Browse_Move(); },
-                                                       "?LOC:DATE_S", "?LOC:DATE_E", false},
-                                           TypedPeriod{"DocumentSearch", "Запрос на поиск документов",
-                                                       [](const ThreadParams&) { Browse_Request(1); },
-                                                       "?LOC:DATE_S", "?LOC:DATE_E", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    AnalysisWindows, TypedPeriods,
+    ::testing::Values(TypedPeriod{"TurnoverByDay", "Обороты по дням", [] { Browse_ODay(); }, "?LOC:DATE_1",
+                                  "?LOC:DATE_2", true},
+                      TypedPeriod{"Settlements", "Расчеты с контрагентами", [] { Browse_Svod(); },
+                                  "?LOC:DATE_1", "?LOC:DATE_2", true},
+                      TypedPeriod{"GoodsTurnover", "Оборот товаров и услуг за период", [] { Browse_Move(); },
+                                  "?LOC:DATE_S", "?LOC:DATE_E", false},
+                      TypedPeriod{"DocumentSearch", "Запрос на поиск документов", [] { Browse_Request(1); },
+                                  "?LOC:DATE_S", "?LOC:DATE_E", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST_F(CashBookTest, ABookThatCannotBeWrittenIsNotPrinted) {
                         }),
               Status::Ok);
   });
-  const int thread = startThread(Report_KBook, 0, "", "", "");
+  const int thread = startThread(Report_KBook);
   const int ask = driver.waitWindow("Создать отчет ?");
   driver.set(ask, "?START", "01.02.2007");
   driver.set(ask, "?END", "28.02.2007");

@@ -339,7 +339,7 @@ TEST_F(DocumentSearchTest, RowsHoldTheDocumentsValuesInTheOrderWritten) {
 class SearchWindowTest : public DocumentSearchTest {
  protected:
   int openWindow() {
-    thread_ = startThread([](const ThreadParams&) { Browse_Request(1); });
+    thread_ = startThread([] { Browse_Request(1); });
     int w = driver.waitWindow("Запрос на поиск документов");
     driver.set(w, "?LOC:DATE_S", "01.03.2007");
     driver.set(w, "?LOC:DATE_E", "31.03.2007");
@@ -461,12 +461,15 @@ TEST_F(SearchWindowTest, RowsThatCannotBeWrittenEndTheSearchWithANotice) {
   closeWindow(w);
 }
 
-TEST_F(SearchWindowTest, StartAfterEndIsPulledBackToIt) {
+// The period shown is 1.03 - 31.03.2007: the date typed stands, the other follows.
+TEST_F(SearchWindowTest, TheDateTypedStandsAndTheOtherFollowsIt) {
   int w = openWindow();
   driver.type(w, "?LOC:DATE_S", "15.04.2007");
-  driver.waitText(w, "?LOC:DATE_S", "31.03.2007");
-  driver.type(w, "?LOC:DATE_E", "01.02.2007");
-  driver.waitText(w, "?LOC:DATE_E", "31.03.2007");
+  driver.waitText(w, "?LOC:DATE_E", "15.04.2007");
+  EXPECT_EQ(driver.text(w, "?LOC:DATE_S"), "15.04.2007");
+  driver.type(w, "?LOC:DATE_E", "10.02.2007");
+  driver.waitText(w, "?LOC:DATE_S", "10.02.2007");
+  EXPECT_EQ(driver.text(w, "?LOC:DATE_E"), "10.02.2007");
   closeWindow(w);
 }
 

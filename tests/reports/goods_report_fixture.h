@@ -1,6 +1,6 @@
 #pragma once
 // A report of the goods list's print menu in a test: goods made through the
-// program's own access objects, the report started with the strings the
+// program's own access objects, the report started with the selection the
 // list hands over, its parameter dialog answered, its progress window's
 // options set, and its preview or PDF read back.
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "directories/goods_filter.h"
+#include "directories/goods_list.h"
 #include "tests/directories/goods_fixture.h"
 #include "tests/printing/printed_form_fixture.h"
 
@@ -17,9 +18,9 @@ class GoodsReportTest : public PreviewTestOf<GoodsTest> {
   // Starts `report` as the print menu does for `selection`, sets the
   // progress window's options with `options` (given the window) and starts
   // the run; the preview captioned after `job`.
-  int run(Procedure report, const GoodsSelection& selection, const std::string& job,
+  int run(GoodsReportProcedure report, const GoodsSelection& selection, const std::string& job,
           const std::function<void(int)>& options = {}) {
-    startThread(std::move(report), 0, BuildPar1(selection, kPar1Long), BuildPar2(selection));
+    startThread([report = std::move(report), selection] { report(selection); });
     return start(job, options);
   }
   // The same for a report the goods list has started.
@@ -31,7 +32,7 @@ class GoodsReportTest : public PreviewTestOf<GoodsTest> {
     return driver.waitWindow("Предварительный просмотр -> (" + job + ")");
   }
   // The text of the report's PDF.
-  std::string printed(Procedure report, const GoodsSelection& selection, const std::string& job,
+  std::string printed(GoodsReportProcedure report, const GoodsSelection& selection, const std::string& job,
                       const std::function<void(int)>& options = {}) {
     return savedText(run(std::move(report), selection, job, options));
   }

@@ -39,9 +39,7 @@ class GoodsTurnoverTest : public PrintedFormTest {
     nailsKind = add<TVidRecord>(TVid, [](TVidRecord& k) { k.NAME = "Крепеж"; }).NUMBER;
     nails = addGoods("Гвозди строительные", nailsKind);
     screws = addGoods("Шурупы", 0);
-    GoodsListReports()[GoodsReport::TMove] = [](const ThreadParams& p) {
-      Browse_TMove({.goods = Long(std::atol(p.p1.c_str()))});
-    };
+    GoodsListReports()[GoodsReport::TMove] = [](const GoodsSelection& s) { Browse_TMove({.goods = s.item}); };
   }
   void TearDown() override {
     GoodsListReports().clear();
@@ -135,7 +133,7 @@ class GoodsTurnoverTest : public PrintedFormTest {
   // Starts the register of every line as the list does.
   static int startRegister(long act, int returns) {
     const GoodsTurnoverChoice choice{.act = act, .start = kStart, .end = kEnd, .returns = returns};
-    return startThread([choice](const ThreadParams&) { Report_Move(choice); });
+    return startThread([choice] { Report_Move(choice); });
   }
 
   Long own = 0, supplier = 0, buyer = 0, nails = 0, screws = 0, nailsKind = 0, issue = 0;
@@ -322,7 +320,7 @@ TEST_F(GoodsTurnoverTest, TheRowOpensItsLineItsGoodsItsDocumentAndItsCounterpart
 // changed from the list: the document's total follows its lines.
 TEST_F(GoodsTurnoverTest, ALineOfAnUnpostedDocumentChangedKeepsItsDocumentsTotal) {
   const Long doc = document(2, false, Date(), supplier, {{"Гвозди строительные", nails, "1", "3.00"}});
-  startThread([nails = nails](const ThreadParams&) { Browse_TMove({.goods = nails}); });
+  startThread([nails = nails] { Browse_TMove({.goods = nails}); });
   int w = driver.waitWindow("Оборот товара -> Гвозди строительные");
   driver.set(w, "?LOC:DATE_S", "");
   waitSums(w, 4, {"3.00"});
@@ -519,7 +517,7 @@ TEST_F(GoodsTurnoverTest, TheRegistersProgressRunsOverTheLinesOfItsPeriod) {
 
 TEST_F(GoodsTurnoverTest, AGoodsNumberWithoutItsItemStillListsItsLines) {
   document(1, false, Date::fromYmd(2007, 2, 3), buyer, {{"Снятый товар", 999, "1", "5.00"}});
-  startThread([](const ThreadParams&) { Browse_TMove({.goods = 999, .start = Date::fromYmd(2007, 2, 2)}); });
+  startThread([] { Browse_TMove({.goods = 999, .start = Date::fromYmd(2007, 2, 2)}); });
   int w = driver.waitWindow("Оборот товара -> ");
   EXPECT_EQ(driver.value(w, "?LOC:DATE_S"), std::to_string(Date::fromYmd(2007, 2, 2).number()));
   EXPECT_EQ(driver.value(w, "?LOC:DATE_E"), std::to_string(kEnd.number()));

@@ -189,7 +189,7 @@ TEST_F(InvoiceJournalTest, FromTheirWindowsTheOtherDirectionIsTitledSo) {
        "Реестр полученных счетов за период c 01.04.2007 г. по 30.04.2007 г.", "31"},
   };
   for (const Case& c : cases) {
-    startThread(c.procedure, 0, "", "", "");
+    startThread(c.procedure);
     int ask = driver.waitWindow("Создать отчет ?");
     EXPECT_EQ(driver.text(ask, "?TITLE"), c.title);
     driver.set(ask, "?START", "01.04.2007");

@@ -123,8 +123,7 @@ TEST_F(PaymentRegistersTest, StatementsByDirectionAndKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = Squeezed(print([](const ThreadParams&) { Report_BankAll(); },
-                                            "Реестр выписок из банка",
+    const std::string text = Squeezed(print([] { Report_BankAll(); }, "Реестр выписок из банка",
                                             {.start = kStart, .end = kEnd, .choose = [&](int run) {
                                                driver.chooseItem(run, "?LOC:A", c.direction);
                                                if (c.kind != 0)
@@ -152,9 +151,8 @@ TEST_F(PaymentRegistersTest, StatementsByDirectionAndKind) {
 
 TEST_F(PaymentRegistersTest, StatementsStartedWithAPeriod) {
   statement(5, Date::fromYmd(2007, 3, 5), 2, "12.34", trade);
-  const int thread = startThread([](const ThreadParams&) {
-    Report_BankAll({.start = Date::fromYmd(2007, 3, 1), .end = Date::fromYmd(2007, 3, 31)});
-  });
+  const int thread = startThread(
+      [] { Report_BankAll({.start = Date::fromYmd(2007, 3, 1), .end = Date::fromYmd(2007, 3, 31)}); });
   const int ask = driver.waitWindow("Создать отчет ?");
   EXPECT_EQ(driver.text(ask, "?START"), "1.03.2007");
   EXPECT_EQ(driver.text(ask, "?END"), "31.03.2007");
@@ -235,7 +233,7 @@ TEST_F(PaymentRegistersTest, PaymentOrdersTheBankExecutedUnderTheFilters) {
 // from the counterparty list, which reads only what it shows, and a pick
 // given up leaves the filter as it was.
 TEST_F(PaymentRegistersTest, TheRecipientIsPickedFromTheCounterpartyList) {
-  const int thread = startThread(Report_PlatAll, 0, "", "", "");
+  const int thread = startThread(Report_PlatAll);
   driver.press(driver.waitWindow("Создать отчет ?"), "?OK");
   const int run = driver.waitWindow("Создание отчета ...");
   std::vector<std::string> enterprises;

@@ -400,7 +400,7 @@ TEST_F(PaymentStateTest, RowsThatCannotBeWrittenAreNotPrinted) {
                         }),
               Status::Ok);
   });
-  int t = startThread(Report_SOplat, 0, "", "", "");
+  int t = startThread(Report_SOplat);
   int ask = driver.waitWindow("Создать отчет ?");
   driver.set(ask, "?START", "01.05.2007");
   driver.set(ask, "?END", "31.05.2007");
@@ -421,7 +421,7 @@ TEST_F(PaymentStateTest, FromItsWindowTheUnpaidOnes) {
   cash(paid, 2, "300.00");
   const Long unpaid = document(2, "700.00", 1, seller);
   statement(unpaid, 2, "100.00");
-  startThread(Report_SOplat, 0, "", "", "");
+  startThread(Report_SOplat);
   int ask = driver.waitWindow("Создать отчет ?");
   EXPECT_EQ(driver.text(ask, "?TITLE"), "Расчеты по оплате");
   driver.set(ask, "?START", "01.05.2007");

@@ -100,7 +100,7 @@ TEST_F(PriceListByKindsTest, TheProgressWindowsChoice) {
   std::vector<Long> kinds;
   for (int i = 1; i <= 9; ++i) kinds.push_back(addPriceKind(("Вид " + std::to_string(i)).c_str(), "P"));
   addGoods("Пила", [](TovarRecord& t) { t.PRICE = Decimal(10); });
-  startThread(Report_PriceV, 0, BuildPar1({.tab = 1}, kPar1Long), BuildPar2({}));
+  startThread([] { Report_PriceV({.tab = 1}); });
   driver.press(driver.waitWindow("Создать отчет ?"), "?OK");
   const int w = driver.waitWindow("Создание отчета ...");
   ASSERT_TRUE(driver.waitUntil([&] { return rows(w, "?LIST").size() == 9; }));

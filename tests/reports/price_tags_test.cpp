@@ -206,7 +206,7 @@ TEST_F(PriceTagsTest, ARunWithTheWindowsOptions) {
 // No goods to tag: told, and no preview.
 TEST_F(PriceTagsTest, NoGoodsSaysThereIsNothingToPrint) {
   addEnterprise();
-  startThread(Report_Zennik8, 0, BuildPar1({.tab = 1}, kPar1Long), BuildPar2({.tab = 1}));
+  startThread([] { Report_Zennik8({.tab = 1}); });
   driver.press(driver.waitWindow("Создать отчет ?"), "?OK");
   driver.press(driver.waitWindow("Создание отчета ..."), "?PAUSE");
   EXPECT_EQ(answerMessage("Сообщение", ui::button::Ok), " Нет товаров для печати ценников !");

@@ -55,12 +55,11 @@ class RegisterTest : public PrintedFormTest {
     Date start, end;
     // Sets the progress window's parameters; none for a register without.
     std::function<void(int run)> choose = {};
-    std::string p1 = {}, p2 = {};
   };
   // Runs `report` to its preview, whose caption is after `title`, and
   // saves it as a PDF; its text laid out as on the page.
   std::string print(Procedure report, const std::string& title, const Run& r) {
-    const int thread = startThread(std::move(report), 0, r.p1, r.p2, "");
+    const int thread = startThread(std::move(report));
     const int ask = driver.waitWindow("Создать отчет ?");
     // The start again once the end is set: a start after the end the
     // dialog last had is taken back to it.

@@ -99,10 +99,10 @@ class RegisterPages : public GoodsReportTest {
   // asks for a period, presses "Создать" when its progress window waits
   // for it, and closes its preview (once `laidOut` holds, when given); the
   // pages it laid out, none when it printed nothing (its notice answered).
-  std::vector<report::Page> print(Procedure report, const std::string& p1, const std::string& p2, Date start,
-                                  Date end, const std::function<bool()>& laidOut = {}) {
+  std::vector<report::Page> print(Procedure report, Date start, Date end,
+                                  const std::function<bool()>& laidOut = {}) {
     const size_t before = runs().size();
-    const int thread = startThread(std::move(report), 0, p1, p2, "");
+    const int thread = startThread(std::move(report));
     const int ask = driver.waitWindow("Создать отчет ?");
     if (start) {
       // The start again once the end is set: a start after the end the
@@ -163,7 +163,6 @@ class RegisterPages : public GoodsReportTest {
 struct Case {
   const char* name;
   Procedure report;
-  std::string p1 = {}, p2 = {};
   bool period = true;       // asks for one in its parameter dialog
   bool namesOwn = true;     // prints the own enterprise's name
   bool namesParty = false;  // prints the counterparties' names, whole
@@ -183,14 +182,14 @@ std::vector<Case> menuRegisters() {
       {"cash book", Report_KBook},
       {"account turnover", Report_BBook},
       {"money by day", Report_ObrDS},
-      {"bank statements register", [](const ThreadParams&) { Report_BankAll(); }},
-      {"payment orders register", Report_PlatAll, {}, {}, true, false},
+      {"bank statements register", [] { Report_BankAll(); }},
+      {"payment orders register", Report_PlatAll, true, false},
       {"sales book", Report_SaleMinus},
       {"purchase book", Report_SalePlus},
       {"invoice journal", Report_SaleSF},
       {"bills register", Report_SaleShet},
-      {"stock register", [](const ThreadParams&) { Report_RSclad({.direction = 1}); }},
-      {"payment state", Report_SOplat, {}, {}, true, false, true},
+      {"stock register", [] { Report_RSclad({.direction = 1}); }},
+      {"payment state", Report_SOplat, true, false, true},
   };
 }
 
@@ -198,7 +197,7 @@ TEST_F(RegisterPages, EveryRegisterOfTheMenuOnStressDataAndOnAnEmptyPeriod) {
   addStressData();
   for (const Case& c : menuRegisters()) {
     SCOPED_TRACE(c.name);
-    const std::vector<report::Page> full = print(c.report, c.p1, c.p2, kStart, kEnd);
+    const std::vector<report::Page> full = print(c.report, kStart, kEnd);
     EXPECT_TRUE(PassPageCheck(full));
     // Whole, not cut to a number of characters.
     if (c.namesOwn && !full.empty()) {
@@ -209,7 +208,7 @@ TEST_F(RegisterPages, EveryRegisterOfTheMenuOnStressDataAndOnAnEmptyPeriod) {
       for (const report::Page& p : full) all += pageText(p);
       EXPECT_NE(all.find(kLongestName), std::string::npos) << all;
     }
-    const std::vector<report::Page> empty = print(c.report, c.p1, c.p2, kEmptyStart, kEmptyEnd);
+    const std::vector<report::Page> empty = print(c.report, kEmptyStart, kEmptyEnd);
     if (!empty.empty()) {
       EXPECT_TRUE(PassPageCheck(empty));
     }
@@ -255,7 +254,7 @@ TEST_F(RegisterPages, EveryRegisterOfTheMenuGoesOnOverPagesUnderItsHeading) {
   for (const Case& c : menuRegisters()) {
     if (std::string(c.name) == "money by day") continue;
     SCOPED_TRACE(c.name);
-    const std::vector<report::Page> pages = print(c.report, c.p1, c.p2, kStart, kEnd);
+    const std::vector<report::Page> pages = print(c.report, kStart, kEnd);
     EXPECT_GE(pages.size(), 2u);
     EXPECT_TRUE(PassPageCheck(pages));
   }
@@ -271,7 +270,7 @@ TEST_F(RegisterPages, ARegisterLaidOutBehindItsPreviewHasThePagesLaidOutBeforeIt
   for (const Case& c : menuRegisters()) {
     if (std::string(c.name) == "money by day") continue;  // a page
     registers.push_back(c);
-    before.push_back(print(c.report, c.p1, c.p2, kStart, kEnd));
+    before.push_back(print(c.report, kStart, kEnd));
   }
   // The pages as each run finished them, and whether its preview was open
   // by then.
@@ -299,7 +298,7 @@ TEST_F(RegisterPages, ARegisterLaidOutBehindItsPreviewHasThePagesLaidOutBeforeIt
       std::lock_guard hold(lock);
       finished = previewOpen = false;
     }
-    print(c.report, c.p1, c.p2, kStart, kEnd, [&] {
+    print(c.report, kStart, kEnd, [&] {
       std::lock_guard hold(lock);
       return finished;
     });
@@ -325,8 +324,7 @@ TEST_F(RegisterPages, TheGoodsTurnoverRegistersOnStressDataAndOnAnEmptyPeriod) {
     for (const long act : {1, 2, 3}) {
       SCOPED_TRACE("Report_Move " + std::to_string(act) + " " + DateText(start));
       const GoodsTurnoverChoice choice{.act = act, .start = start, .end = end, .returns = 2};
-      const std::vector<report::Page> pages =
-          print([choice](const ThreadParams&) { Report_Move(choice); }, {}, {}, start, end);
+      const std::vector<report::Page> pages = print([choice] { Report_Move(choice); }, start, end);
       if (start == kStart || !pages.empty()) {
         EXPECT_TRUE(PassPageCheck(pages));
       }
@@ -334,8 +332,7 @@ TEST_F(RegisterPages, TheGoodsTurnoverRegistersOnStressDataAndOnAnEmptyPeriod) {
     SCOPED_TRACE("Report_TMove " + DateText(start));
     const ItemTurnoverRequest asked{.goods = goods,
                                     .choice = {.act = 1, .start = start, .end = end, .returns = 2}};
-    const std::vector<report::Page> pages =
-        print([asked](const ThreadParams&) { Report_TMove(asked); }, {}, {}, start, end);
+    const std::vector<report::Page> pages = print([asked] { Report_TMove(asked); }, start, end);
     if (start == kStart || !pages.empty()) {
       EXPECT_TRUE(PassPageCheck(pages));
     }
@@ -345,7 +342,10 @@ TEST_F(RegisterPages, TheGoodsTurnoverRegistersOnStressDataAndOnAnEmptyPeriod) {
 TEST_F(RegisterPages, EveryPrintOfTheGoodsListOnStressDataAndOnNoGoods) {
   addEnterprise();
   addStressData();
-  const std::vector<Case> prints = {
+  const struct {
+    const char* name;
+    GoodsReportProcedure report;
+  } prints[] = {
       {"order form", Report_BlankZ},           {"price list", Report_Price},
       {"compact price list", Report_PriceS},   {"price list by kinds", Report_PriceV},
       {"stock balance", Report_TAll},          {"price tags of four", Report_Zennik4},
@@ -353,11 +353,10 @@ TEST_F(RegisterPages, EveryPrintOfTheGoodsListOnStressDataAndOnNoGoods) {
   };
   const GoodsSelection all{.tab = 1, .formula = "P*1.3", .priceKind = 1};
   const GoodsSelection none{.tab = 1, .formula = "P", .byKind = 1, .kind = 999};
-  for (const Case& c : prints) {
+  for (const auto& c : prints) {
     SCOPED_TRACE(c.name);
-    EXPECT_TRUE(PassPageCheck(print(c.report, BuildPar1(all, kPar1Long), BuildPar2(all), {}, {})));
-    const std::vector<report::Page> empty =
-        print(c.report, BuildPar1(none, kPar1Long), BuildPar2(none), {}, {});
+    EXPECT_TRUE(PassPageCheck(print([report = c.report, all] { report(all); }, {}, {})));
+    const std::vector<report::Page> empty = print([report = c.report, none] { report(none); }, {}, {});
     if (!empty.empty()) {
       EXPECT_TRUE(PassPageCheck(empty));
     }
@@ -461,7 +460,7 @@ TEST_F(RegisterPages, TheAnalysisWindowsRegistersOnStressDataAndOnAnEmptyPeriod)
   for (const Window& c : windows) {
     for (auto [start, end] : {std::pair{kStart, kEnd}, std::pair{kEmptyStart, kEmptyEnd}}) {
       SCOPED_TRACE(std::string(c.name) + " " + DateText(start));
-      const int list = startThread([open = c.open](const ThreadParams&) { open(); });
+      const int list = startThread([open = c.open] { open(); });
       const int w = driver.waitWindow(c.title);
       driver.set(w, c.from, DateText(start));
       driver.set(w, c.to, DateText(end));

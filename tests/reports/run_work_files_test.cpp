@@ -98,13 +98,12 @@ TEST_F(RunWorkFiles, AWindowsWorkFileGoesWhenItCloses) {
     const char* run;
   };
   const Case cases[] = {
-      {"document search", [](const ThreadParams&) { Browse_Request(1); }, "Запрос на поиск документов",
-       "?SEARCH"},
-      {"turnover by day", [](const ThreadParams&) { Browse_ODay(); }, "Обороты по дням", "?CALC"},
+      {"document search", [] { Browse_Request(1); }, "Запрос на поиск документов", "?SEARCH"},
+      {"turnover by day", [] { Browse_ODay(); }, "Обороты по дням", "?CALC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const int thread = startThread(c.window, 0, "1", "", "");
+    const int thread = startThread(c.window);
     const int w = driver.waitWindow(c.title);
     driver.press(w, c.run);
     EXPECT_TRUE(holdsFiles(1));

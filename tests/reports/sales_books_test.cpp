@@ -304,7 +304,7 @@ TEST_F(SalesBookTest, ThePurchaseBookFromItsWindowToAPdf) {
     s.DATE_F = Date::fromYmd(2007, 1, 14);  // before the period
     s.S1 = Decimal(999);
   });
-  startThread(Report_SalePlus, 0, "", "", "");
+  startThread(Report_SalePlus);
   int ask = driver.waitWindow("Создать отчет ?");
   EXPECT_EQ(driver.text(ask, "?TITLE"), "Книга покупок по отгрузке");
   driver.set(ask, "?START", "01.02.2007");

@@ -48,7 +48,7 @@ class Settlements : public MoneyTest {
     MoneyTest::TearDown();
   }
   int openList() {
-    listThread_ = startThread([](const ThreadParams&) { Browse_Svod(); });
+    listThread_ = startThread([] { Browse_Svod(); });
     return driver.waitWindow("Расчеты с контрагентами");
   }
   void closeList(int w) {

@@ -183,7 +183,7 @@ TEST_F(StockRegisterReportTest, FromTheMenuIssuesAreChosenAndReceiptsMayBe) {
     s.S1 = Decimal(5);
     s.POTREB = seller;
   });
-  startThread([](const ThreadParams&) { Report_RSclad({.direction = 1}); });
+  startThread([] { Report_RSclad({.direction = 1}); });
   int ask = driver.waitWindow("Создать отчет ?");
   EXPECT_EQ(driver.text(ask, "?TITLE"), "Реестр документов склада");
   driver.set(ask, "?START", "01.03.2007");

@@ -34,7 +34,7 @@ class TurnoverByDay : public MoneyTest {
     MoneyTest::TearDown();
   }
   int openList() {
-    listThread_ = startThread([](const ThreadParams&) { Browse_ODay(); });
+    listThread_ = startThread([] { Browse_ODay(); });
     return driver.waitWindow("Обороты по дням");
   }
   void closeList(int w) {

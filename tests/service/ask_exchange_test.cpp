@@ -31,9 +31,8 @@ class AskExchange : public BackupTest {
 
   // The dialog of `mode` as the frame's Service menu starts it.
   int openDialog(int mode, const char* title) {
-    thread_ = startThread([mode](const ThreadParams&) {
-      Ask_Exchange({.mode = mode, .build = Date(Long(45678)), .storageKind = 1});
-    });
+    thread_ =
+        startThread([mode] { Ask_Exchange({.mode = mode, .build = Date(Long(45678)), .storageKind = 1}); });
     return driver.waitWindow(title);
   }
   // Presses "Да" and lets everything it started end, answering boxes.

@@ -105,8 +105,7 @@ class BackupTest : public DirectoryTest {
   // Runs a procedure on its thread, answers every box it shows with its
   // last button; the boxes' texts.
   std::vector<std::string> runProcedure(std::function<void()> procedure) {
-    int t = startThread([procedure = std::move(procedure)](const ThreadParams&) { procedure(); },
-                        kProcedureStack);
+    int t = startThread([procedure = std::move(procedure)] { procedure(); }, kProcedureStack);
     return answerBoxesUntilEnded(t);
   }
   std::vector<std::string> answerBoxesUntilEnded(int t) {

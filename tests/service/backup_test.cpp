@@ -483,7 +483,7 @@ TEST_F(Backup, ARestoreIntoAnEmptyDatabaseNeverReplacesOneMadeMeanwhile) {
     if (c.madeMeanwhile) onThread([] { ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled); });
     const Tables before = readAll();
     RestoreIntoEmptyOutcome outcome = RestoreIntoEmptyOutcome::Failed;
-    const int t = startThread([&](const ThreadParams&) { outcome = RestoreIntoEmpty(file().string()); });
+    const int t = startThread([&] { outcome = RestoreIntoEmpty(file().string()); });
     EXPECT_EQ(answerBoxesUntilEnded(t), std::vector<std::string>{});
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_EQ(differences(c.madeMeanwhile ? before : saved, readAll()), std::vector<std::string>{});
@@ -510,8 +510,8 @@ TEST_F(Backup, ARestoreIntoAnEmptyDatabaseAndANewDatabaseAtOnceLeaveOneWhole) {
     // Both wait for the lock another writer holds, and go on together.
     WriteLockHolder other(Tovar);
     ASSERT_TRUE(other.holds(driver));
-    newBase = startThread([&](const ThreadParams&) { made = FillNewBase(); });
-    restore = startThread([&](const ThreadParams&) { restored = RestoreIntoEmpty(file().string()); });
+    newBase = startThread([&] { made = FillNewBase(); });
+    restore = startThread([&] { restored = RestoreIntoEmpty(file().string()); });
     ASSERT_TRUE(other.release(driver));
   }
   answerBoxesUntilEnded(restore);

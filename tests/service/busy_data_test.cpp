@@ -96,7 +96,7 @@ class BusyData : public ServiceTest {
   // A window procedure started and its "Да" pressed, `settle` filling it
   // first and answering its warning after.
   int startWindow(void (*procedure)(), const char* title, const std::function<void(int)>& settle = {}) {
-    const int t = startThread([procedure](const ThreadParams&) { procedure(); });
+    const int t = startThread([procedure] { procedure(); });
     const int win = driver.waitWindow(title);
     if (settle) settle(win);
     driver.press(win, "?OKBUTTON");
@@ -119,7 +119,7 @@ TEST_F(BusyData, AServiceProcedureHoldingTheDataIsNamedToAnotherWindow) {
   ASSERT_TRUE(out.append(row));
   ASSERT_TRUE(out.finish());
   const SaveBaseRequest save{.fileName = backup.string(), .built = Date(Long(45678)), .storageKind = 1};
-  ASSERT_TRUE(ended(startThread([save](const ThreadParams&) { SaveBase(save); }, kProcedureStack)));
+  ASSERT_TRUE(ended(startThread([save] { SaveBase(save); }, kProcedureStack)));
 
   struct Case {
     const char* activity;
@@ -141,7 +141,7 @@ TEST_F(BusyData, AServiceProcedureHoldingTheDataIsNamedToAnotherWindow) {
        }},
       {"загрузка справочника", TovarTable, "INSERT",
        [&] {
-         return startThread([&](const ThreadParams&) {
+         return startThread([&] {
            ExchangeTablesOpen tables;
            ImportDbf(ExchangeKind::Goods, goods.string(), true, {});
          });
@@ -149,7 +149,7 @@ TEST_F(BusyData, AServiceProcedureHoldingTheDataIsNamedToAnotherWindow) {
       {"восстановление данных", TovarTable, "INSERT",
        [&] {
          const LoadBaseRequest load{.fileName = backup.string()};
-         return startThread([load](const ThreadParams&) { LoadBase(load); }, kProcedureStack);
+         return startThread([load] { LoadBase(load); }, kProcedureStack);
        }},
   };
   RawStore gateHolder(kDatabaseFileName);

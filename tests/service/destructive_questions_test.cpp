@@ -29,13 +29,13 @@ struct Question {
 };
 
 const Question kQuestions[] = {
-    {"the restore's warning", [] { startThread([](const ThreadParams&) { Ask_Exchange({.mode = 2}); }); },
+    {"the restore's warning", [] { startThread([] { Ask_Exchange({.mode = 2}); }); },
      "Восстановить данные программы из файла ?",
      [](ui::Driver& d, int w, const fs::path& folder) {
        d.set(w, "?LOC:EXNAME", (folder / "копия.tlv").string());
      },
      "?OK", "Предупреждение"},
-    {"the erase of documents' warning", [] { startThread([](const ThreadParams&) { Erase_Document(); }); },
+    {"the erase of documents' warning", [] { startThread([] { Erase_Document(); }); },
      "Выполнить удаление документов ?",
      [](ui::Driver& d, int w, const fs::path&) {
        d.set(w, "?LOC:DATE_S", "01.01.2000");
@@ -45,7 +45,7 @@ const Question kQuestions[] = {
        d.set(w, "?LOC:PASSWORD", "Rk4H9WQ6Xn");
      },
      "?OKBUTTON", "Предупреждение"},
-    {"the directory import's warning", [] { startThread([](const ThreadParams&) { Ask_DBF(); }); },
+    {"the directory import's warning", [] { startThread([] { Ask_DBF(); }); },
      "Выгрузка / загрузка справочников",
      [](ui::Driver& d, int w, const fs::path& folder) {
        d.press(w, "?LOC:VID:RADIO2");
@@ -53,9 +53,9 @@ const Question kQuestions[] = {
        d.press(w, "?LOC:OPER:RADIO3");
      },
      "?OKBUTTON", "Предупреждение"},
-    {"a list's deletion", [] { startThread([](const ThreadParams&) { Browse_CVid(); }); },
-     "Виды контрагентов", [](ui::Driver& d, int w, const fs::path&) { d.chooseRow(w, "?BROWSE:1", 1); },
-     "?DELETE", "Подтвердите Удаление"},
+    {"a list's deletion", [] { startThread([] { Browse_CVid(); }); }, "Виды контрагентов",
+     [](ui::Driver& d, int w, const fs::path&) { d.chooseRow(w, "?BROWSE:1", 1); }, "?DELETE",
+     "Подтвердите Удаление"},
 };
 
 class DestructiveQuestions : public BackupTest {};

@@ -21,7 +21,7 @@ class ExchangeDialog : public ExchangeTest {
 };
 
 TEST_F(ExchangeDialog, ChoicesSetTheNameAndTheControlsTheyNeed) {
-  int t = startThread([](const ThreadParams&) { Ask_DBF(); });
+  int t = startThread([] { Ask_DBF(); });
   int w = driver.waitWindow(kTitle);
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   EXPECT_EQ(driver.value(w, "?LOC:EXNAME"), (fs::path(home) / "Clients.xls").string());

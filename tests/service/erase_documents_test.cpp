@@ -234,7 +234,7 @@ TEST_F(EraseDocuments, ACopyKilledMidWayLeavesEveryKindAsItWas) {
 TEST_F(EraseDocuments, DISABLED_KilledMidWay) {
   if (Helper::mode() != "erase") GTEST_SKIP() << "a helper of another test";
   std::filesystem::current_path(Helper::folder());
-  const int t = startThread([](const ThreadParams&) { Erase_Document(); });
+  const int t = startThread([] { Erase_Document(); });
   const int win = driver.waitWindow(kTitle);
   for (const char* kind : {"?LOC:KASS", "?LOC:SHET"}) driver.press(win, kind);
   driver.set(win, "?LOC:PASSWORD", "Rk4H9WQ6Xn");

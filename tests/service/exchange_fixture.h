@@ -120,7 +120,7 @@ class ExchangeTest : public ServiceTest {
     bool dataFree = false;
   };
   std::vector<Said> runOperation(const std::function<void()>& operation) {
-    int t = startThread([operation](const ThreadParams&) { operation(); });
+    int t = startThread([operation] { operation(); });
     std::vector<Said> said;
     while (driver.waitUntil([&] { return !threadAlive(t) || messageBox() != 0; }) && threadAlive(t)) {
       const int b = messageBox();

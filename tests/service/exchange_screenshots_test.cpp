@@ -44,7 +44,7 @@ TEST_F(ExchangeScreenshots, Dialogs) {
       {Ask_XLS, "Выгрузка / загрузка справочников (формат XLS)", "ask_xls"},
   };
   for (const Case& c : cases) {
-    int t = startThread([p = c.procedure](const ThreadParams&) { p(); });
+    int t = startThread([p = c.procedure] { p(); });
     int w = driver.waitWindow(c.title);
     driver.press(w, "?LOC:VID:RADIO2");
     driver.press(w, "?LOC:OPER:RADIO3");

@@ -68,7 +68,7 @@ TEST_F(RePackKeyTest, ATableHeldByAnotherWriterAtItsTurnIsPassedOver) {
 TEST_F(RePackKeyTest, YesReindexesAndNoWritesNothing) {
   RawStore other(kDatabaseFileName);  // another copy of the program on the same data
   const std::string before = other.dataVersion();
-  int t = startThread([](const ThreadParams&) { RePackKey(); });
+  int t = startThread([] { RePackKey(); });
   int win = driver.waitWindow(kTitle);
   EXPECT_EQ(driver.control(win, "?OKBUTTON").tip, "Изменить отметку");
   driver.press(win, "?CANCELBUTTON");

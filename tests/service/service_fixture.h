@@ -18,7 +18,7 @@ class ServiceTest : public DirectoryTest {
   std::vector<std::string> runWindow(void (*procedure)(), const char* title,
                                      const std::function<void(int)>& settle = {},
                                      int answer = ui::button::Yes) {
-    int t = startThread([procedure](const ThreadParams&) { procedure(); });
+    int t = startThread([procedure] { procedure(); });
     int win = driver.waitWindow(title);
     if (settle) settle(win);
     driver.press(win, "?OKBUTTON");

@@ -9,8 +9,7 @@ namespace {
 using AboutLinks = ShellTest;
 
 TEST_F(AboutLinks, AreRedWhileTheMouseIsOverThem) {
-  int thread = startThread(
-      [](const ThreadParams&) { About({.build = Date::fromYmd(2007, 11, 22), .storageKind = 1}); });
+  int thread = startThread([] { About({.build = Date::fromYmd(2007, 11, 22), .storageKind = 1}); });
   int win = driver.waitWindow("О программе ...");
   driver.chooseTab(win, "?SHEET", 3);
   auto colour = [&](const char* link) { return driver.control(win, link).color; };

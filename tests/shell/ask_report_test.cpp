@@ -28,7 +28,7 @@ class AskReport : public ReportShellTest {
  protected:
   // Calls Ask_Report on a thread of its own, as a report does.
   int call(Answer& a, const std::string& title, Byte mode, Byte silent = 0) {
-    return startThread([&a, title, mode, silent](const ThreadParams&) {
+    return startThread([&a, title, mode, silent] {
       ReportParameters p = Ask_Report({.title = title,
                                        .askPeriod = mode == 1,
                                        .offerEmail = a.email != kNoEmail,
@@ -123,11 +123,14 @@ TEST_F(AskReport, DatesTheCallerGivesStayAndTheFieldRulesKeepTheOrder) {
   int t = call(a, "Отчет", 1);
   int w = window();
   EXPECT_EQ(driver.text(w, "?START"), "1.02.2007");
-  // An end before the start becomes the start; a start after the end becomes the end.
+  // The date changed stands: an end before the start moves the start to it,
+  // a start after the end moves the end.
   driver.set(w, "?END", "15.01.2007");
-  driver.waitText(w, "?END", "1.02.2007");
+  driver.waitText(w, "?START", "15.01.2007");
   driver.set(w, "?END", "28.02.2007");
   driver.set(w, "?START", "10.03.2007");
+  driver.waitText(w, "?END", "10.03.2007");
+  driver.set(w, "?END", "28.02.2007");
   driver.waitText(w, "?START", "28.02.2007");
   driver.set(w, "?START", "5.02.2007");
   driver.press(w, "?OK");
@@ -182,7 +185,8 @@ TEST_P(AskReportTypedPeriod, ARefusedDateHoldsTheReportUntilTypedAgain) {
     EXPECT_EQ(driver.messageText(box), c.told);
     driver.answer(box, ui::button::Ok);
     const int field = driver.control(w, c.refused).id;
-    EXPECT_TRUE(driver.waitUntil([&] { return driver.focused(w) == field; })) << "the focus is back in the date";
+    EXPECT_TRUE(driver.waitUntil([&] { return driver.focused(w) == field; }))
+        << "the focus is back in the date";
     EXPECT_TRUE(driver.isOpen(w)) << "the report ran";
     EXPECT_EQ(a.result, 99);
     EXPECT_EQ(AppSettingsStore().getNumber("", "DateEnd", -1), -1) << "a period was kept";
@@ -199,22 +203,74 @@ TEST_P(AskReportTypedPeriod, ARefusedDateHoldsTheReportUntilTypedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, AskReportTypedPeriod,
-    ::testing::Values(
-        TypedPeriod{"Valid", "01.12.2026", "31.12.2026"},
-        TypedPeriod{"ValidShort", "1.12.26", "311226"},
-        TypedPeriod{"ValidClicked", "01.12.2026", "31.12.2026", nullptr, nullptr, true},
-        TypedPeriod{"EndPastTheMonth", "01.12.2026", "32.12.2026", "?END",
-                    " Неверная дата «32.12.2026» в поле «по» !"},
-        TypedPeriod{"EndPastTheMonthClicked", "01.12.2026", "32.12.2026", "?END",
-                    " Неверная дата «32.12.2026» в поле «по» !", true},
-        TypedPeriod{"EndWithAFigureTooMany", "01.12.2026", "010.03.2026", "?END",
-                    " Неверная дата «010.03.2026» в поле «по» !"},
-        TypedPeriod{"EndCutShort", "01.12.2026", "31.12.202", "?END",
-                    " Неверная дата «31.12.202» в поле «по» !"},
-        TypedPeriod{"EndBlank", "01.12.2026", "", "?END", " Не указана дата в поле «по» !"},
-        TypedPeriod{"StartNoSuchDay", "31.02.2026", "31.12.2026", "?START",
-                    " Неверная дата «31.02.2026» в поле «с» !"},
-        TypedPeriod{"StartBlank", "", "31.12.2026", "?START", " Не указана дата в поле «с» !"}),
+    ::testing::Values(TypedPeriod{"Valid", "01.12.2026", "31.12.2026"},
+                      TypedPeriod{"ValidShort", "1.12.26", "311226"},
+                      TypedPeriod{"ValidClicked", "01.12.2026", "31.12.2026", nullptr, nullptr, true},
+                      TypedPeriod{"EndPastTheMonth", "01.12.2026", "32.12.2026", "?END",
+                                  " Неверная дата «32.12.2026» в поле «по» !"},
+                      TypedPeriod{"EndPastTheMonthClicked", "01.12.2026", "32.12.2026", "?END",
+                                  " Неверная дата «32.12.2026» в поле «по» !", true},
+                      TypedPeriod{"EndWithAFigureTooMany", "01.12.2026", "010.03.2026", "?END",
+                                  " Неверная дата «010.03.2026» в поле «по» !"},
+                      TypedPeriod{"EndCutShort", "01.12.2026", "31.12.202", "?END",
+                                  " Неверная дата «31.12.202» в поле «по» !"},
+                      TypedPeriod{"EndBlank", "01.12.2026", "", "?END", " Не указана дата в поле «по» !"},
+                      TypedPeriod{"StartNoSuchDay", "31.02.2026", "31.12.2026", "?START",
+                                  " Неверная дата «31.02.2026» в поле «с» !"},
+                      TypedPeriod{"StartBlank", "", "31.12.2026", "?START", " Не указана дата в поле «с» !"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Both dates typed over the period last asked, in either order, are the
+// period run: the first one typed may fall beyond the other's old value.
+struct RetypedPeriod {
+  const char* name;
+  Date lastStart, lastEnd;
+  bool endFirst;
+  const char* typedStart;
+  const char* typedEnd;
+  Date start, end;
+  friend std::ostream& operator<<(std::ostream& os, const RetypedPeriod& c) { return os << c.name; }
+};
+
+class AskReportRetypedPeriod : public AskReport, public ::testing::WithParamInterface<RetypedPeriod> {};
+
+TEST_P(AskReportRetypedPeriod, TheTypedPeriodRunsWhateverWasAskedLast) {
+  const RetypedPeriod& c = GetParam();
+  addSetUp(93);
+  SetWorkDate(Date::fromYmd(2026, 12, 16));
+  AppSettingsStore().setNumber("", "DateStart", c.lastStart.number());
+  AppSettingsStore().setNumber("", "DateEnd", c.lastEnd.number());
+  Answer a;
+  int t = call(a, "Кассовая книга", 1);
+  int w = window();
+  if (c.endFirst) {
+    driver.typeWithoutLeaving(w, "?END", c.typedEnd);
+    driver.typeWithoutLeaving(w, "?START", c.typedStart);
+  } else {
+    driver.typeWithoutLeaving(w, "?START", c.typedStart);
+    driver.typeWithoutLeaving(w, "?END", c.typedEnd);
+  }
+  driver.key(w, key::Enter);
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(a.result, 0);
+  EXPECT_EQ(a.start, c.start);
+  EXPECT_EQ(a.end, c.end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Retyped, AskReportRetypedPeriod,
+    ::testing::Values(RetypedPeriod{"NextMonthAfterNovember", Date::fromYmd(2026, 11, 1),
+                                    Date::fromYmd(2026, 11, 30), false, "01.12.2026", "31.12.2026",
+                                    Date::fromYmd(2026, 12, 1), Date::fromYmd(2026, 12, 31)},
+                      RetypedPeriod{"EarlierMonthEndFirst", Date::fromYmd(2026, 12, 1),
+                                    Date::fromYmd(2026, 12, 31), true, "01.11.2026", "30.11.2026",
+                                    Date::fromYmd(2026, 11, 1), Date::fromYmd(2026, 11, 30)},
+                      RetypedPeriod{"EarlierMonthStartFirst", Date::fromYmd(2026, 12, 1),
+                                    Date::fromYmd(2026, 12, 31), false, "01.11.2026", "30.11.2026",
+                                    Date::fromYmd(2026, 11, 1), Date::fromYmd(2026, 11, 30)},
+                      RetypedPeriod{"LaterYearEndFirst", Date::fromYmd(2025, 1, 1),
+                                    Date::fromYmd(2025, 12, 31), true, "01.01.2026", "31.12.2026",
+                                    Date::fromYmd(2026, 1, 1), Date::fromYmd(2026, 12, 31)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AskReport, WithoutAPeriodTheGroupIsHiddenAndTheRegistryPeriodUntouched) {

@@ -60,7 +60,7 @@ class Banknotes : public ReportShellTest {
   // Prints "Покупюрка" for 3 × 1000 roubles and 7 kopecks from the counter
   // window up to the open preview; returns the preview's window.
   int printFromTheCounter() {
-    counter_ = startThread([](const ThreadParams&) { Calc_Banknot(); });
+    counter_ = startThread([] { Calc_Banknot(); });
     int w = driver.waitWindow("Счетчик банкнот");
     driver.set(w, "?LOC:B1000", "3");
     driver.set(w, "?LOC:M_1", "7");
@@ -81,7 +81,7 @@ class Banknotes : public ReportShellTest {
 
 TEST_F(Banknotes, TheCounterShowsEveryLineAndTheTotalAndResets) {
   addSetUp(93);
-  int t = startThread([](const ThreadParams&) { Calc_Banknot(); });
+  int t = startThread([] { Calc_Banknot(); });
   int w = driver.waitWindow("Счетчик банкнот");
   EXPECT_EQ(driver.text(w, "?LOC:B1000"), "") << "a count of 0 shows blank";
   EXPECT_EQ(driver.text(w, "?LOC:SUMMA"), "");

@@ -87,7 +87,7 @@ TEST(CalculatorModelStart, ZeroShowsNothingAndAValueShowsItself) {
 class CalculatorWindow : public HeadlessUi {
  protected:
   int open(Decimal start) {
-    thread = startThread([this, start](const ThreadParams&) { result = Calculator(start); });
+    thread = startThread([this, start] { result = Calculator(start); });
     return driver.waitWindow("Калькулятор");
   }
   int thread = 0;

@@ -77,7 +77,7 @@ class CalendarWindow : public HeadlessUi {
 
   int open(Date start) {
     date = start;
-    thread = startThread([this](const ThreadParams&) { result = Calendar(date); });
+    thread = startThread([this] { result = Calendar(date); });
     return driver.waitWindow("Календарь");
   }
   bool selectedIs(int win, int cell) {

@@ -18,7 +18,7 @@ class LayoutFile : public ShellTest {
   }
   void TearDown() override { SetFormatsFileName(""); }
   void onThread(std::function<void()> work) {
-    int t = startThread([work](const ThreadParams&) { work(); });
+    int t = startThread([work] { work(); });
     ASSERT_TRUE(ended(t));
   }
 };

@@ -102,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StorageKinds,
 
 TEST_F(Statistics, AboutWindowListsThemWithTheTotals) {
   fill();
-  int thread = startThread(
-      [](const ThreadParams&) { About({.build = Date::fromYmd(2007, 11, 22), .storageKind = 5}); });
+  int thread = startThread([] { About({.build = Date::fromYmd(2007, 11, 22), .storageKind = 5}); });
   int win = driver.waitWindow("О программе ...");
   driver.waitUntil([&] { return !driver.control(win, "?LIST").page.rows.empty(); });
   auto rows = driver.control(win, "?LIST").page.rows;

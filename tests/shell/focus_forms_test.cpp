@@ -17,7 +17,7 @@ class FocusForms : public SettingsWindowsTest {
     ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled);
   }
   bool highlights(const char* title, std::function<void()> procedure) {
-    int thread = startThread([procedure](const ThreadParams&) { procedure(); });
+    int thread = startThread([procedure] { procedure(); });
     int win = driver.waitWindow(title);
     bool has = driver.window(win).focusHighlighter;
     driver.closeBox(win);

@@ -14,7 +14,7 @@ namespace {
 using GreetingOnQt = QtUi;
 
 TEST_F(GreetingOnQt, TheLinkReddensUnderTheMouse) {
-  int thread = startThread([](const ThreadParams&) { StartGreeting(); });
+  int thread = startThread([] { StartGreeting(); });
   int win = 0;
   ASSERT_TRUE(driver.waitUntil([&] {
     for (const auto& w : backend->screen().windows())

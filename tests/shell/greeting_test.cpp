@@ -46,7 +46,7 @@ int greetingWindow(ui::HeadlessBackend& backend, ui::Driver& driver) {
 }
 
 TEST_F(Greeting, ClosesWhenTheFramePostsItsClose) {
-  int thread = startThread([](const ThreadParams&) { StartGreeting(); });
+  int thread = startThread([] { StartGreeting(); });
   int win = greetingWindow(backend, driver);
   ASSERT_NE(win, 0);
   std::string title = driver.window(win).title;
@@ -60,7 +60,7 @@ TEST_F(Greeting, ClosesWhenTheFramePostsItsClose) {
 
 TEST_F(Greeting, ProductLinkClosesItAndOpensTheSiteWithTheWorkingDate) {
   SetWorkDate(Date::fromYmd(2024, 3, 15));
-  int thread = startThread([](const ThreadParams&) { StartGreeting(); });
+  int thread = startThread([] { StartGreeting(); });
   int win = greetingWindow(backend, driver);
   ASSERT_NE(win, 0);
   driver.press(win, "?PRODUCT");
@@ -72,7 +72,7 @@ TEST_F(Greeting, ProductLinkClosesItAndOpensTheSiteWithTheWorkingDate) {
 }
 
 TEST_F(Greeting, TheLinkIsRedWhileTheMouseIsOverIt) {
-  int thread = startThread([](const ThreadParams&) { StartGreeting(); });
+  int thread = startThread([] { StartGreeting(); });
   int win = greetingWindow(backend, driver);
   ASSERT_NE(win, 0);
   EXPECT_EQ(driver.control(win, "?PRODUCT").color, 0xFF0000u);
@@ -86,7 +86,7 @@ TEST_F(Greeting, TheLinkIsRedWhileTheMouseIsOverIt) {
 }
 
 TEST_F(Greeting, ClosesWhenAnotherWindowTakesTheFocus) {
-  int thread = startThread([](const ThreadParams&) { StartGreeting(); });
+  int thread = startThread([] { StartGreeting(); });
   int win = greetingWindow(backend, driver);
   ASSERT_NE(win, 0);
   driver.deactivate(win);

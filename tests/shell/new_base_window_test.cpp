@@ -11,7 +11,7 @@ using NewBaseWindow = SettingsWindowsTest;
 
 TEST_F(NewBaseWindow, FillsTheDatabaseAndClosesItself) {
   std::atomic<NewBaseOutcome> outcome{NewBaseOutcome::Failed};
-  int thread = startThread([&](const ThreadParams&) { outcome = CreateNewBase(); });
+  int thread = startThread([&] { outcome = CreateNewBase(); });
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(outcome.load(), NewBaseOutcome::Filled);
   EXPECT_TRUE(backend.screen().windows().empty());
@@ -26,7 +26,7 @@ TEST_F(NewBaseWindow, DatabaseInUseIsLeftAlone) {
   shet.rec.NUMBER = 1;
   ASSERT_EQ(shet.insert(), Status::Ok);
   std::atomic<NewBaseOutcome> outcome{NewBaseOutcome::Failed};
-  int thread = startThread([&](const ThreadParams&) { outcome = CreateNewBase(); });
+  int thread = startThread([&] { outcome = CreateNewBase(); });
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(outcome.load(), NewBaseOutcome::NotEmpty);
   ASSERT_EQ(Tovar().useFile(), Status::Ok);

@@ -60,7 +60,7 @@ TEST(LinkVersion, DayBeforeTheTenthHasNoLeadingBlank) {
 using OpenLinkThread = ShellTest;
 
 TEST_F(OpenLinkThread, HandsTheComposedAddressToTheDesktop) {
-  int thread = startThread([](const ThreadParams&) {
+  int thread = startThread([] {
     OpenLink({.address = "mailto:support@tallix.example", .kind = 1, .date = Date::fromYmd(2007, 11, 22)});
   });
   ASSERT_TRUE(ended(thread));
@@ -92,7 +92,7 @@ TEST_F(OpenLinkThread, ALinkNothingOpensIsToldByItsAddress) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
-    int thread = startThread([&c](const ThreadParams&) { OpenLink({.address = c.address, .kind = c.kind}); });
+    int thread = startThread([&c] { OpenLink({.address = c.address, .kind = c.kind}); });
     int box = driver.waitMessage("Сообщение");
     EXPECT_EQ(driver.messageText(box), c.told);
     driver.answer(box, ui::button::Ok);

@@ -14,7 +14,7 @@ constexpr const char* kTitle = "Изменить шрифт по умолчан�
 class ReportFontSetup : public SettingsWindowsTest {
  protected:
   int open() {
-    thread_ = startThread([](const ThreadParams&) { SetupReportFont(); });
+    thread_ = startThread([] { SetupReportFont(); });
     return driver.waitWindow(kTitle);
   }
   void closeWith(int win, const char* button) {

@@ -68,15 +68,14 @@ class ReportScreenshots : public QtUi {
 
 TEST_F(ReportScreenshots, ReportWindows) {
   // The parameter dialog of a report with a period.
-  int t =
-      startThread([](const ThreadParams&) { Ask_Report({.title = "Кассовая книга", .askPeriod = true}); });
+  int t = startThread([] { Ask_Report({.title = "Кассовая книга", .askPeriod = true}); });
   int ask = driver.waitWindow("Создать отчет ?");
   shoot(ask, "ask_report");
   driver.press(ask, "?CANCEL");
   ASSERT_TRUE(ended(t));
 
   // The banknote counter with a count, and its report's preview.
-  int counter = startThread([](const ThreadParams&) { Calc_Banknot(); });
+  int counter = startThread([] { Calc_Banknot(); });
   int w = driver.waitWindow("Счетчик банкнот");
   driver.set(w, "?LOC:B1000", "3");
   driver.set(w, "?LOC:B100", "12");
@@ -93,7 +92,7 @@ TEST_F(ReportScreenshots, ReportWindows) {
   ASSERT_TRUE(ended(counter));
 
   // A progress window waiting for its report's parameters.
-  int run = startThread([](const ThreadParams&) {
+  int run = startThread([] {
     Byte flag = 0;
     report::ReportLayout layout;
     report::FunctionSource none([] { return false; });

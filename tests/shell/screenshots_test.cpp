@@ -36,7 +36,7 @@ class Screenshots : public QtUi {
   // closes it with `close`.
   void shoot(const std::string& file, const std::string& title, std::function<void()> procedure,
              std::function<void(int)> close) {
-    int thread = startThread([procedure](const ThreadParams&) { procedure(); });
+    int thread = startThread([procedure] { procedure(); });
     int win = title.empty() ? driver.waitMessage() : driver.waitWindow(title);
     ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
     // Let the layouts settle before the picture is taken.

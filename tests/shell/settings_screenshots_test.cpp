@@ -63,7 +63,7 @@ class SettingsScreenshots : public QtUi {
 };
 
 TEST_F(SettingsScreenshots, FormTabsAndVariantsList) {
-  int thread = startThread([](const ThreadParams&) { Browse_Setup(); });
+  int thread = startThread([] { Browse_Setup(); });
   int list = drawn(driver.waitWindow("Настройки программы"));
   driver.waitUntil([&] { return driver.control(list, "?BROWSE:1").page.rows.size() == 2; });
   shoot(list, "setup_list");
@@ -93,7 +93,7 @@ TEST_F(SettingsScreenshots, FormTabsAndVariantsList) {
 }
 
 TEST_F(SettingsScreenshots, ReportFont) {
-  int thread = startThread([](const ThreadParams&) { SetupReportFont(); });
+  int thread = startThread([] { SetupReportFont(); });
   int win = drawn(driver.waitWindow("Изменить шрифт по умолчанию для отчетов ?"));
   shoot(win, "setup_report_font");
   driver.press(win, "Нет");
@@ -102,8 +102,7 @@ TEST_F(SettingsScreenshots, ReportFont) {
 }
 
 TEST_F(SettingsScreenshots, AboutPages) {
-  int thread = startThread(
-      [](const ThreadParams&) { About({.build = Date::fromYmd(2007, 11, 22), .storageKind = 1}); });
+  int thread = startThread([] { About({.build = Date::fromYmd(2007, 11, 22), .storageKind = 1}); });
   int win = drawn(driver.waitWindow("О программе ..."));
   for (int tab : {1, 3, 4, 5}) {  // the dealer's page stays hidden
     driver.chooseTab(win, "?SHEET", tab);

@@ -21,7 +21,7 @@ class SetupForm : public SettingsWindowsTest {
 
   // Form_Setup over the current variant, as a list calls it.
   int open(Byte request, const char* title) {
-    thread_ = startThread([this, request](const ThreadParams&) {
+    thread_ = startThread([this, request] {
       LoadSetUp();
       ASSERT_EQ(::SetUp().file().getById(1), Status::Ok);  // the list has read the record it shows
       PendingRequest = request;

@@ -42,7 +42,7 @@ class SetupList : public SettingsWindowsTest {
   }
 
   int open() {
-    thread_ = startThread([](const ThreadParams&) { Browse_Setup(); });
+    thread_ = startThread([] { Browse_Setup(); });
     int win = driver.waitWindow("Настройки программы");
     driver.waitUntil([&] { return !rows(win).empty(); });
     return win;
@@ -302,7 +302,7 @@ TEST_F(SetupList, EnterpriseStandsGreyedUntilTheProgramHasACounterpartyCard) {
 using EmptySetupList = SettingsWindowsTest;
 
 TEST_F(EmptySetupList, ButtonsThatNeedAVariantAreDisabled) {
-  int thread = startThread([](const ThreadParams&) { Browse_Setup(); });
+  int thread = startThread([] { Browse_Setup(); });
   int win = driver.waitWindow("Настройки программы");
   driver.waitUntil([&] { return driver.control(win, "?CURRENT").disabled; });
   for (const char* b : {"?CURRENT", "?VIEW", "?ENTERPRISE", "?COPY", "?DELETE", "?CHANGE"})

@@ -41,7 +41,7 @@ class ShellOnQt : public QtUi {
   }
 
   int openCounter() {
-    thread_ = startThread([](const ThreadParams&) { Calc_Banknot(); });
+    thread_ = startThread([] { Calc_Banknot(); });
     int win = driver.waitWindow("Счетчик банкнот");
     EXPECT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
     return win;
@@ -105,7 +105,7 @@ TEST_F(ShellOnQt, HelpWithoutItsPagesSaysItIsNotInstalled) {
 // form never grows as the user goes through its tabs, and stays within a
 // frame on a screen of 1024 × 768.
 TEST_F(ShellOnQt, TheSettingsFormKeepsItsSizeThroughItsTabs) {
-  int thread = startThread([](const ThreadParams&) {
+  int thread = startThread([] {
     LoadSetUp();
     PendingRequest = 6;
     Form_Setup();
@@ -143,7 +143,7 @@ TEST_F(ShellOnQt, DialogsAreAsWideAsTheirTitles) {
                                    uint32_t color = 0;
                                    ChooseReportFont(face, color, "Выберите шрифт и цвет для отчетов ...");
                                  }}}) {
-    int thread = startThread([open = d.open](const ThreadParams&) { open(); });
+    int thread = startThread([open = d.open] { open(); });
     int win = driver.waitWindow(d.title);
     ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();

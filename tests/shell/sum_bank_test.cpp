@@ -35,7 +35,7 @@ class SumBankTotals : public SettingsWindowsTest {
   }
   // Runs SumBank on a procedure thread of its own, as the lists do.
   int start(Byte mode, Long vid, Decimal& total) {
-    return startThread([=, &total](const ThreadParams&) {
+    return startThread([=, &total] {
       Date to = Date::fromYmd(2024, 3, 31);
       total = Decimal(999);
       SumBank(Date::fromYmd(2024, 3, 1), to, 0, 0, vid, mode, total);

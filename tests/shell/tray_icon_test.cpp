@@ -35,7 +35,7 @@ class Tray : public ShellTest {
   }
 
   void startFrame(bool systemTray, bool allowShutdown = true) {
-    frameThread = startThread([=, this](const ThreadParams&) {
+    frameThread = startThread([=, this] {
       ui::FrameWindow f("Рамка");
       f.menu("&Файл").items = {{.id = kItem, .text = "Пункт"}};
       RestoringTray tray(f);

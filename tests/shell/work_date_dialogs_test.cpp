@@ -14,7 +14,7 @@ class WorkDateDialogs : public HeadlessUi {
   ~WorkDateDialogs() override { SetWorkDate(Date()); }
 
   int openAsk() {
-    thread = startThread([](const ThreadParams&) { AskCurDate(); });
+    thread = startThread([] { AskCurDate(); });
     return driver.waitWindow("Изменение текущей даты работы");
   }
   bool fixedShown(int win) {
@@ -102,7 +102,7 @@ TEST_F(WorkDateDialogs, CalendarButtonAndKeypadPlusPickTheDate) {
 
 TEST_F(WorkDateDialogs, ClockShowsTheWorkingDateAndFollowsIt) {
   SetWorkDate(past);
-  thread = startThread([](const ThreadParams&) { InfoDate(); });
+  thread = startThread([] { InfoDate(); });
   int win = driver.waitWindow("Дата и время");
   EXPECT_EQ(driver.text(win, "?LOC:DATE"), "22.11.2007");
   EXPECT_EQ(driver.text(win, "?LOC:TIME").size(), 8u);  // hh:mm:ss

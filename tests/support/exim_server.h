@@ -202,18 +202,17 @@ class EximServer {
     int spawned = posix_spawn(&pid, kBinary, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return;
-    // Ready once it takes connections; gone when the port was taken meanwhile.
+    // Ready once every address and port it listens on takes connections
+    // (it binds them one after another: a test on ::1 or on the TLS port
+    // was refused when the first alone was waited for); gone when a port
+    // was taken meanwhile.
+    const bool tls = !options_.certificate.empty();
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
       int status;
       if (::waitpid(pid, &status, WNOHANG) == pid) return;
-      int s = ::socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_port = htons(uint16_t(port));
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      bool up = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-      ::close(s);
+      bool up = takesConnections(false, port) && (!tls || takesConnections(false, tlsPort)) &&
+                (!options_.ipv6 || (takesConnections(true, port) && (!tls || takesConnections(true, tlsPort))));
       if (up) {
         pid_ = pid;
         port_ = port;
@@ -225,6 +224,27 @@ class EximServer {
     ::kill(pid, SIGKILL);
     int status;
     ::waitpid(pid, &status, 0);
+  }
+
+  static bool takesConnections(bool ipv6, int port) {
+    int s = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return false;
+    bool up;
+    if (ipv6) {
+      sockaddr_in6 a{};
+      a.sin6_family = AF_INET6;
+      a.sin6_port = htons(uint16_t(port));
+      a.sin6_addr = in6addr_loopback;
+      up = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    } else {
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(uint16_t(port));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      up = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ::close(s);
+    return up;
   }
 
   std::filesystem::path root_;

@@ -45,15 +45,14 @@ class ProcedureTest : public HeadlessUi {
   // Runs `work` on a runtime thread of its own (with its own tables) and
   // waits for it.
   void onThread(std::function<void()> work) {
-    int t = startThread([work](const ThreadParams&) { work(); });
+    int t = startThread([work] { work(); });
     ASSERT_TRUE(ended(t));
   }
 
   // Starts `procedure` on a thread of its own with `request`, as the frame
   // starts a list or a list calls its form, and waits for its window.
   int open(ui::WindowProcedure procedure, int request, std::string_view title) {
-    thread_ = startThread(
-        [procedure, request](const ThreadParams&) { response_ = ui::callProcedure(procedure, request); });
+    thread_ = startThread([procedure, request] { response_ = ui::callProcedure(procedure, request); });
     return driver.waitWindow(title);
   }
   // Closes the window with its close box and waits for the procedure's end.

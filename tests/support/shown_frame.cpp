@@ -5,7 +5,7 @@
 
 int startShownFrame(const std::string& title, const std::string& procedure, int openCommand,
                     std::function<void()> shown, std::function<void(const Event&)> opened) {
-  return startThread([=](const ThreadParams&) {
+  return startThread([=] {
     ui::FrameWindow f(title, {.procedure = procedure});
     f.menu("&Файл").items = {{.id = openCommand, .text = "&Открыть"}};
     f.onEvent(event::Shown, [&](const Event&) { shown(); });

@@ -11,7 +11,7 @@
 inline void PassThreadOne() {
   static const bool passed = [] {
     std::promise<void> ended;
-    startThread([&](const ThreadParams&) { ended.set_value(); });
+    startThread([&] { ended.set_value(); });
     ended.get_future().wait();
     return true;
   }();

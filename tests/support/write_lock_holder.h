@@ -20,7 +20,7 @@ class WriteLockHolder {
  public:
   template <class R>
   explicit WriteLockHolder(Table<R>& (*table)()) {
-    thread_ = startThread([this, table](const ThreadParams&) {
+    thread_ = startThread([this, table] {
       auto& t = table();
       ASSERT_EQ(t.open(), Status::Ok);
       Transaction tx({&t.file()}, std::chrono::seconds(1));

@@ -93,12 +93,21 @@ int runApplication(int& argc, char** argv, Procedure program, ApplicationOptions
   setBackend(&windows);
   QtFrameBackend frame(windows);
   frame.setWindowHook(options.onFrame);
+  std::thread afterShown;
+  if (options.afterFrameShown)
+    frame.setShownHook([&afterShown, work = std::move(options.afterFrameShown)]() mutable {
+      try {
+        afterShown = std::thread(work);
+      } catch (const std::system_error&) {
+        work();
+      }
+    });
   setFrameBackend(&frame);
   if (options.onSessionEnd) watchSessionEnd(options.onSessionEnd);
 
   QObject* calls = newGuiReceiver(&app);
-  startThread([calls, program = std::move(program)](const ThreadParams& p) {
-    program(p);
+  startThread([calls, program = std::move(program)] {
+    program();
     postToGui(calls, [] { QCoreApplication::quit(); });
   });
   // The first thread starts meanwhile; the GUI builds no window before the
@@ -108,6 +117,7 @@ int runApplication(int& argc, char** argv, Procedure program, ApplicationOptions
   if (options.besideGui) besideGui = std::thread(std::move(options.besideGui));
   app.exec();
   if (besideGui.joinable()) besideGui.join();
+  if (afterShown.joinable()) afterShown.join();
 
   bool allEnded = waitForThreads(options.exitWait);
   // Threads still running past the wait must find a back end that no longer

@@ -24,6 +24,9 @@ struct ApplicationOptions {
   // making); it may use what Qt makes safe on any thread (the font
   // database, reading images). The QApplication outlives it.
   std::function<void()> besideGui = {};
+  // Run on a thread of its own once the frame is first on screen: work the
+  // frame's first drawing does not need. Never run when no frame is shown.
+  std::function<void()> afterFrameShown = {};
   // Run on the GUI thread once the QApplication exists (the program's look).
   std::function<void(QApplication&)> onStart = {};
   // Run on the GUI thread whenever the frame's main window has been built.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <utility>
 
 #include <QAction>
 #include <QActionGroup>
@@ -229,6 +230,9 @@ class QtFrameWidgets : public QObject {
 
   QMainWindow* main() const { return main_; }
 
+  // Run once the frame is on screen, as the model is told so.
+  std::function<void()> onShown;
+
   void changed(const FrameChange& c) {
     if (!main_) return;
     if (c.command == 0) {
@@ -386,7 +390,7 @@ class QtFrameWidgets : public QObject {
       awaitingPaint_ = false;
       // Told once this drawing is done and on the display.
       QMetaObject::invokeMethod(
-          this, [this] { model_.shown(); }, Qt::QueuedConnection);
+          this, [this] { tellModelShown(); }, Qt::QueuedConnection);
     }
     if (e->type() == QEvent::Shortcut) menuBack();
     if (e->type() == QEvent::KeyPress && main_) return menuKey(o, static_cast<QKeyEvent*>(e));
@@ -408,7 +412,12 @@ class QtFrameWidgets : public QObject {
   void tellShown() {
     if (!awaitingPaint_) return;
     awaitingPaint_ = false;
+    tellModelShown();
+  }
+
+  void tellModelShown() {
     model_.shown();
+    if (auto shown = std::exchange(onShown, nullptr)) shown();
   }
 
   // F10 takes the keyboard to the menu bar, as on the desktop the program's
@@ -743,6 +752,8 @@ bool QtFrameBackend::screenshot(const std::string& path) const {
 
 void QtFrameBackend::setWindowHook(std::function<void(QWidget&)> hook) { windowHook_ = std::move(hook); }
 
+void QtFrameBackend::setShownHook(std::function<void()> hook) { shownHook_ = std::move(hook); }
+
 void QtFrameBackend::frameOpened(const FrameSpec& spec) {
   std::unique_ptr<QtFrameWidgets> ready = std::move(prepared_);
   if (ready && ready->builtFor(spec)) {
@@ -754,6 +765,7 @@ void QtFrameBackend::frameOpened(const FrameSpec& spec) {
     if (windowHook_ && ready->main()) windowHook_(*ready->main());
   }
   widgets_ = std::move(ready);
+  widgets_->onShown = std::exchange(shownHook_, nullptr);
   widgets_->show();
 }
 

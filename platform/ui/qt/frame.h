@@ -49,6 +49,8 @@ class QtFrameBackend : public FrameBackend, private FrameListener {
   // Runs on the GUI thread each time the frame's main window has been built
   // (the program's look attaches itself this way).
   void setWindowHook(std::function<void(QWidget&)> hook);
+  // Runs on the GUI thread once, when the frame is first on screen.
+  void setShownHook(std::function<void()> hook);
 
   // The frame's main window; nullptr while the frame is not open.
   QMainWindow* window() const;
@@ -71,6 +73,7 @@ class QtFrameBackend : public FrameBackend, private FrameListener {
   std::unique_ptr<QtFrameWidgets> widgets_;
   std::unique_ptr<QtFrameWidgets> prepared_;  // built ahead, not shown yet
   std::function<void(QWidget&)> windowHook_;
+  std::function<void()> shownHook_;
   bool urlTaken_ = true;  // whether the desktop took the last address opened (GUI thread)
 };
 

@@ -223,18 +223,15 @@ void findIcons(std::span<const std::string_view> names) {
 }
 
 void readIconsAhead(std::span<const std::string_view> names, int size) {
-  static std::once_flag pluginsLoaded;
   for (std::string_view name : names) {
     ThemeIconEngine* engine = name.empty() ? nullptr : iconOf(name).second;
-    if (!engine) continue;
-    // Asked to read a picture without its format (as the style reads its
-    // own, a group box's frame among them), Qt first loads every image
-    // plugin to ask it: they are loaded here, rather than on the GUI thread.
-    std::call_once(pluginsLoaded, [engine] {
-      QImageReader(QString::fromStdString(engine->files().front().second)).canRead();
-    });
-    engine->readAhead(size);
+    if (engine) engine->readAhead(size);
   }
+}
+
+void loadImagePlugins(std::string_view iconName) {
+  ThemeIconEngine* engine = iconName.empty() ? nullptr : iconOf(iconName).second;
+  if (engine) QImageReader(QString::fromStdString(engine->files().front().second)).canRead();
 }
 
 }  // namespace ui

@@ -27,4 +27,10 @@ void findIcons(std::span<const std::string_view> names);
 // QApplication exists.
 void readIconsAhead(std::span<const std::string_view> names, int size);
 
+// Asked to read a picture without its format (as the style reads its own, a
+// group box's frame among them), Qt first loads every image plugin to ask
+// it. Loads them, asking about the picture of `iconName`, so that the GUI
+// thread does not; any thread, once the QApplication exists.
+void loadImagePlugins(std::string_view iconName);
+
 }  // namespace ui

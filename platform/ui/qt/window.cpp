@@ -492,6 +492,9 @@ void applyColors(QWidget* w, const ControlSpec& c) {
 // A field showing text it refused: the text itself (the property), drawn in
 // red until the field takes a value.
 constexpr const char* kRefusedText = "refusedText";
+// How many events the window had sent its procedure when a key was last
+// typed into a field.
+constexpr const char* kTypedWhenTold = "typedWhenTold";
 
 void markRefused(QWidget* w, const ControlSpec& c, bool refused) {
   if (!refused) {
@@ -1031,6 +1034,9 @@ QWidget* QtWindow::buildEntry(const ControlSpec& c) {
   if (effectivePicker(c) != Picker::None) edit->setContextMenuPolicy(Qt::NoContextMenu);
   QObject::connect(edit, &QLineEdit::editingFinished, &guard_, [this, id] { commitEdit(id); });
   if (c.immediate) QObject::connect(edit, &QLineEdit::textEdited, &guard_, [this, id] { commitEdit(id); });
+  else
+    QObject::connect(edit, &QLineEdit::textEdited, &guard_,
+                     [this, edit] { edit->setProperty(kTypedWhenTold, QVariant::fromValue(screen_.told(id_))); });
   return edit;
 }
 
@@ -1543,6 +1549,7 @@ void QtWindow::showValue(const ControlSpec& c) {
     case ControlKind::Text: static_cast<QLabel*>(w)->setText(q(displayText(c, c.value))); break;
     case ControlKind::Entry: {
       auto* edit = static_cast<QLineEdit*>(w);
+      if (typingUnseen(edit)) break;
       QString shown = q(displayText(c, c.value));
       // The program's value replaces a text the field refused.
       if (w->property(kRefusedText).isValid()) {
@@ -1553,7 +1560,11 @@ void QtWindow::showValue(const ControlSpec& c) {
       // belongs to what comes next: the entry keeps it.
       if (edit->text() != shown &&
           !(c.valueKind == ValueKind::Text && withoutEndBlanks(edit->text()) == shown)) {
+        // A field Tab brought the user to comes with its text selected, for
+        // what is typed to replace it: a value put in meanwhile stays so.
+        const bool whole = edit->hasSelectedText() && edit->selectedText() == edit->text();
         edit->setText(shown);
+        if (whole) edit->selectAll();
         // A value only shown reads from its start, as a label's does; a
         // long one put in whole showed its end alone.
         if (edit->isReadOnly()) edit->setCursorPosition(0);
@@ -1860,6 +1871,16 @@ void QtWindow::finishDays(int control, const QString& typed, bool day) {
   days->entry()->selectAll();
 }
 
+// Keys typed into the focused field since the window last spoke to its
+// procedure are news to it: a value it shows meanwhile answers what it was
+// told before (the other date of a period following the one just left) and
+// must not take them. Leaving the field judges them.
+bool QtWindow::typingUnseen(const QLineEdit* edit) const {
+  const QVariant when = edit->property(kTypedWhenTold);
+  return edit->isModified() && when.isValid() && edit->window()->focusWidget() == edit &&
+         when.toULongLong() == screen_.told(id_);
+}
+
 bool QtWindow::commitEdit(int control) {
   const ControlSpec* c = spec(control);
   QWidget* w = widget(control);
@@ -1869,7 +1890,10 @@ bool QtWindow::commitEdit(int control) {
   const QString shown = q(displayText(*c, c->value));
   QString typed = line ? line->text() : box->toPlainText();
   const QVariant refused = w->property(kRefusedText);
-  if (typed == shown && !refused.isValid()) return true;  // nothing to accept
+  if (typed == shown && !refused.isValid()) {  // nothing to accept
+    if (line) line->setModified(false);
+    return true;
+  }
   // Refused as it stands, and told so: the focus leaving for the message
   // box, or the next action, judges it again to no end.
   if (refused.isValid() && typed == refused.toString()) return false;

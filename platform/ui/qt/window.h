@@ -17,6 +17,7 @@ class QAbstractButton;
 class QAction;
 class QDialog;
 class QLayout;
+class QLineEdit;
 class QMdiArea;
 class QMenuBar;
 class QObject;
@@ -107,6 +108,7 @@ class QtWindow {
   void showSelection(const ControlSpec& c);
   void showItems(const ControlSpec& c);
   bool commitEdit(int control);
+  bool typingUnseen(const QLineEdit* edit) const;
   void buildMenuItem(const ControlSpec& c);
   void changedMenuItem(const ControlSpec& c, const Change& ch);
   void setBuddies(const WindowSpec& spec);

@@ -42,7 +42,7 @@ TEST(FirstKeysHelper, DISABLED_Run) {
   int argc = 1;
   char name[] = "first_keys";
   char* argv[] = {name, nullptr};
-  const int code = ui::runApplication(argc, argv, [](const ThreadParams&) { ProgramMain(); });
+  const int code = ui::runApplication(argc, argv, [] { ProgramMain(); });
   closeThreadDatabases();
   std::exit(code);
 }

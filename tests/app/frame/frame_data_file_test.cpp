@@ -83,7 +83,7 @@ std::string sqlText(const fs::path& file, const std::string& sql) {
 // A new database as the program fills it, every connection closed after.
 void fillNewBase(const fs::path& folder) {
   PassThreadOne();
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     fs::current_path(folder);
     ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled);
   });
@@ -127,7 +127,7 @@ class FrameOnDataFile : public FrameTest {
   // for its frame.
   void startProgram(std::vector<std::string> arguments = {}) {
     SetCommandStarter(nullptr);
-    mainThread = startThread([arguments](const ThreadParams&) { ProgramMain(arguments); });
+    mainThread = startThread([arguments] { ProgramMain(arguments); });
   }
 
   // Answers the one message the start shows and checks that the program
@@ -437,7 +437,7 @@ ServerAddress nameServer(const fs::path& folder) {
 // Runs `work` on a runtime thread of its own, with its own tables.
 void onThread(std::function<void()> work) {
   PassThreadOne();
-  int t = startThread([&](const ThreadParams&) { work(); });
+  int t = startThread([&] { work(); });
   while (threadAlive(t)) std::this_thread::sleep_for(5ms);
 }
 

@@ -41,7 +41,7 @@ void FrameTest::startMain(bool recordStarts) {
       std::lock_guard lock(mutex_);
       started_.push_back({c.procedure, call});
     });
-  mainThread = startThread([](const ThreadParams&) { ProgramMain(); });
+  mainThread = startThread([] { ProgramMain(); });
   frameDriver.waitFrame();
 }
 

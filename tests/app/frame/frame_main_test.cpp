@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 // Runs `work` on a thread with its own table objects and waits for it.
 template <class F>
 void onThread(F work) {
-  int t = startThread([&](const ThreadParams&) { work(); });
+  int t = startThread([&] { work(); });
   while (threadAlive(t)) std::this_thread::sleep_for(5ms);
 }
 
@@ -110,7 +110,7 @@ TEST_F(FrameTest, OptionsComeFromTheRegistryAndGoBackAtClose) {
 class ForwardedButtons : public FrameTest {
  protected:
   int startList() {
-    return startThread([this](const ThreadParams&) {
+    return startThread([this] {
       ui::WindowController w("Список");
       w.setToolbar({command::Insert, command::Change, command::Delete, command::Select});
       w.onEvent(event::Accepted, [this](const Event& e) {
@@ -187,7 +187,7 @@ TEST_F(FrameTest, ExitFromTheTrayClosesFormsWithoutQuestions) {
   AppSettingsStore().setNumber("", "SystemTray", 1);
   startMain();
   std::atomic<int> asked{0};
-  int form = startThread([&](const ThreadParams&) {
+  int form = startThread([&] {
     ui::WindowController w("Изменить запись ?", {.dialog = true});
     w.onCloseRequest([&] {
       ++asked;
@@ -281,7 +281,7 @@ TEST_F(FrameTest, InterfaceResetLeavesTheLayoutFileOfAnOpenListAndWarns) {
   // A list with its layouts, which keeps the file open while it is open and
   // writes its arrangement when it closes.
   std::atomic<bool> written{false}, closeList{false};
-  int list = startThread([&](const ThreadParams&) {
+  int list = startThread([&] {
     ColumnLayoutFile file;
     written = file.write("Browse_Kass", 1, {.number = 1, .name = "Узкий", .format = "1:80"});
     while (!closeList) std::this_thread::sleep_for(5ms);

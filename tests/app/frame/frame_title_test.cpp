@@ -44,7 +44,7 @@ void secondEnterprise(bool variant) {
 struct TitleChange {
   const char* name;
   std::function<void()> prepare;                    // on a thread, before the frame starts
-  std::function<void(const ThreadParams&)> window;  // the window the change is made in
+  std::function<void()> window;                     // the window the change is made in
   std::function<void(ui::Driver&)> change;
   const char* title;
   friend std::ostream& operator<<(std::ostream& os, const TitleChange& c) { return os << c.name; }
@@ -54,7 +54,7 @@ class Retitled : public FrameTest, public ::testing::WithParamInterface<TitleCha
 
 TEST_P(Retitled, TheTitleFollowsTheOwnEnterpriseAtOnce) {
   const TitleChange& c = GetParam();
-  const int prepared = startThread([&](const ThreadParams&) { c.prepare(); });
+  const int prepared = startThread([&] { c.prepare(); });
   ASSERT_TRUE(ended(prepared));
   startMain(/*recordStarts=*/false);
   frameDriver.waitTitle("Tallixor Standart -> (Свои реквизиты (Предприятие))");
@@ -67,7 +67,7 @@ TEST_P(Retitled, TheTitleFollowsTheOwnEnterpriseAtOnce) {
 INSTANTIATE_TEST_SUITE_P(
     Changes, Retitled,
     ::testing::Values(TitleChange{"CardRenamed", [] { ASSERT_EQ(FillNewBase(), NewBaseOutcome::Filled); },
-                                  [](const ThreadParams&) {
+                                  [] {
                                     auto& clients = Clients();
                                     RelationsOpen open(clients.relations());
                                     clients.clear();
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   "Tallixor Standart -> (ООО Ромашка)"},
                       TitleChange{"AnotherChosenInTheSettings", [] { secondEnterprise(false); },
-                                  [](const ThreadParams&) {
+                                  [] {
                                     RelationsOpen open(SetUp().relations());
                                     LoadSetUp();
                                     if (SetUp().file().getById(1) == Status::Ok)
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   "Tallixor Standart -> (ООО Лютик)"},
                       TitleChange{"AnotherVariantMadeCurrent", [] { secondEnterprise(true); },
-                                  [](const ThreadParams&) { Browse_Setup(); },
+                                  [] { Browse_Setup(); },
                                   [](ui::Driver& d) {
                                     const int w = d.waitWindow("Настройки программы");
                                     d.waitUntil(

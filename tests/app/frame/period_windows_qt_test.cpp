@@ -182,7 +182,7 @@ TEST_P(PeriodWindowsQt, StartTabEndIsThePeriodTaken) {
 
 // A kind of activity to change in its form, whose dates it hands back once
 // saved.
-void changeActivityKind(const ThreadParams&) {
+void changeActivityKind() {
   auto& vid = Vid();
   if (vid.open() != Status::Ok) return;
   vid.clear();
@@ -193,7 +193,7 @@ void changeActivityKind(const ThreadParams&) {
 }
 
 // One goods item's turnover, as the goods list starts it for its row.
-void goodsItemTurnover(const ThreadParams&) {
+void goodsItemTurnover() {
   auto& tovar = Tovar();
   if (tovar.open() != Status::Ok) return;
   tovar.clear();
@@ -202,7 +202,7 @@ void goodsItemTurnover(const ThreadParams&) {
   Browse_TMove({.goods = tovar.rec.NUMBER});
 }
 
-void askReport(const ThreadParams&) {
+void askReport() {
   const ReportParameters p = Ask_Report({.title = "Кассовая книга", .askPeriod = true});
   if (!p.cancelled) answered = period(p.start, p.end);
 }
@@ -229,29 +229,28 @@ TEST_F(PeriodWindowsQt, TheReportQuestionsDatesAreInLine) {
 INSTANTIATE_TEST_SUITE_P(
     Windows, PeriodWindowsQt,
     ::testing::Combine(
-        ::testing::Values(
-            PeriodWindow{"ReportQuestion", askReport, "Создать отчет ?", "?START", "?END", true},
-            PeriodWindow{"ActivityKindForm", changeActivityKind, "Изменить вид деятельности ?", "?VID:DATE_S",
-                         "?VID:DATE_E", true},
-            PeriodWindow{"Rates", [](const ThreadParams&) { Browse_Curs(); }, "Курсы валюты расчетов"},
-            PeriodWindow{"Issues", [](const ThreadParams&) { Browse_Sclad(1); }, "Расход склада"},
-            PeriodWindow{"Receipts", [](const ThreadParams&) { Browse_Sclad(2); }, "Приход склада"},
-            PeriodWindow{"BankStatements", [](const ThreadParams&) { Browse_Bank(); }, "Выписки из банка"},
-            PeriodWindow{"CashOrders", [](const ThreadParams&) { Browse_Kass(); }, "Кассовые ордера",
-                         "?LOC:DATE_S", "?LOC:DATE_E"},
-            PeriodWindow{"Debts", [](const ThreadParams&) { Browse_Fall(); }, "Долги"},
-            PeriodWindow{"PaymentOrders", [](const ThreadParams&) { Browse_Plat(0); },
-                         "Платежные документы в банк"},
-            PeriodWindow{"TurnoverByDay", [](const ThreadParams&) { Browse_ODay(); }, "Обороты по дням"},
-            PeriodWindow{"Settlements", [](const ThreadParams&) { Browse_Svod(); }, "Расчеты с контрагентами"},
-            PeriodWindow{"GoodsTurnover", [](const ThreadParams&) { Browse_Move(); },
-                         "Оборот товаров и услуг за период", "?LOC:DATE_S", "?LOC:DATE_E"},
-            PeriodWindow{"GoodsItemTurnover", goodsItemTurnover, "Оборот товара -> Болты", "?LOC:DATE_S",
-                         "?LOC:DATE_E"},
-            PeriodWindow{"DocumentSearch", [](const ThreadParams&) { Browse_Request(0); },
-                         "Запрос на поиск документов", "?LOC:DATE_S", "?LOC:DATE_E"},
-            PeriodWindow{"EraseDocuments", [](const ThreadParams&) { Erase_Document(); },
-                         "Выполнить удаление документов ?", "?LOC:DATE_S", "?LOC:DATE_E"}),
+        ::testing::Values(PeriodWindow{"ReportQuestion", askReport, "Создать отчет ?", "?START", "?END",
+                                       true},
+                          PeriodWindow{"ActivityKindForm", changeActivityKind, "Изменить вид деятельности ?",
+                                       "?VID:DATE_S", "?VID:DATE_E", true},
+                          PeriodWindow{"Rates", [] { Browse_Curs(); }, "Курсы валюты расчетов"},
+                          PeriodWindow{"Issues", [] { Browse_Sclad(1); }, "Расход склада"},
+                          PeriodWindow{"Receipts", [] { Browse_Sclad(2); }, "Приход склада"},
+                          PeriodWindow{"BankStatements", [] { Browse_Bank(); }, "Выписки из банка"},
+                          PeriodWindow{"CashOrders", [] { Browse_Kass(); }, "Кассовые ордера", "?LOC:DATE_S",
+                                       "?LOC:DATE_E"},
+                          PeriodWindow{"Debts", [] { Browse_Fall(); }, "Долги"},
+                          PeriodWindow{"PaymentOrders", [] { Browse_Plat(0); }, "Платежные документы в банк"},
+                          PeriodWindow{"TurnoverByDay", [] { Browse_ODay(); }, "Обороты по дням"},
+                          PeriodWindow{"Settlements", [] { Browse_Svod(); }, "Расчеты с контрагентами"},
+                          PeriodWindow{"GoodsTurnover", [] { Browse_Move(); },
+                                       "Оборот товаров и услуг за период", "?LOC:DATE_S", "?LOC:DATE_E"},
+                          PeriodWindow{"GoodsItemTurnover", goodsItemTurnover, "Оборот товара -> Болты",
+                                       "?LOC:DATE_S", "?LOC:DATE_E"},
+                          PeriodWindow{"DocumentSearch", [] { Browse_Request(0); },
+                                       "Запрос на поиск документов", "?LOC:DATE_S", "?LOC:DATE_E"},
+                          PeriodWindow{"EraseDocuments", [] { Erase_Document(); },
+                                       "Выполнить удаление документов ?", "?LOC:DATE_S", "?LOC:DATE_E"}),
         ::testing::Values(Typed{"Typed"}, Typed{"EndPastTheMonth", "01.02.2007", "32.03.2007", Typed::End},
                           Typed{"EndWithAFigureTooMany", "01.02.2007", "010.03.2007", Typed::End},
                           Typed{"EndCutShort", "01.02.2007", "31.03.200", Typed::End},

@@ -46,7 +46,7 @@ class LayerLook : public LookTest {
   // A form with a required entry, a plain one and a drop list; a button
   // makes the plain entry required too.
   int open(bool highlighter) {
-    thread_ = startThread([this, highlighter](const ThreadParams&) {
+    thread_ = startThread([this, highlighter] {
       ui::WindowController w("Форма", {.dialog = true, .focusHighlighter = highlighter});
       w.entry(&name_, {}, {.name = "?NAME", .required = true});
       auto& note = w.entry(&note_, {}, {.name = "?NOTE"});

@@ -445,7 +445,7 @@ TEST_F(Robustness, AnotherWriterHoldingTheTablesLeavesTheLoadWithoutAccess) {
   prepare();
   std::promise<void> holding, release;
   auto released = release.get_future().share();
-  int holder = startThread([&](const ThreadParams&) {
+  int holder = startThread([&] {
     Transaction tx({&Shet().file()}, std::chrono::seconds(1));
     holding.set_value();
     released.wait();

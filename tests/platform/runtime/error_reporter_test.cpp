@@ -312,7 +312,7 @@ TEST_F(Reporter, ProcedureNamesAreAStackPerThread) {
 
     // Another thread has names of its own and sees none of these.
     std::promise<std::vector<std::string>> other;
-    int n = startThread([&](const ThreadParams&) {
+    int n = startThread([&] {
       std::vector<std::string> seen{AppErrorReporter().currentProcedure()};
       ProcedureName report("Report_TNakl");
       seen.push_back(AppErrorReporter().currentProcedure());

@@ -41,28 +41,33 @@ bool waitUntilEnded(int thread) {
 // Starts a thread that waits for one event and ends; the test releases it
 // by posting any event.
 int startWaiter() {
-  return startThread([](const ThreadParams&) { waitEvent(); });
+  return startThread([] { waitEvent(); });
 }
 
 }  // namespace
 
 TEST(Threads, ParametersArriveAndTheThreadKnowsItsNumber) {
+  struct Request {
+    int mode;
+    std::string title;
+  };
   struct Seen {
-    ThreadParams params;
+    Request request;
     int number;
   };
   std::promise<Seen> seen;
-  int number = startThread(
-      [&](const ThreadParams& p) {
-        seen.set_value({p, currentThread()});
-      },
-      25000, "2", "Приход ТОВАРА", "");
+  int number = 0;
+  {
+    // The caller's request is gone before the thread may run: the thread
+    // has its own copy.
+    const Request asked{2, "Приход ТОВАРА"};
+    number = startThread([&seen, asked] { seen.set_value({asked, currentThread()}); }, 25000);
+  }
   auto future = seen.get_future();
   ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
   Seen s = future.get();
-  EXPECT_EQ(s.params.p1, "2");
-  EXPECT_EQ(s.params.p2, "Приход ТОВАРА");
-  EXPECT_EQ(s.params.p3, "");
+  EXPECT_EQ(s.request.mode, 2);
+  EXPECT_EQ(s.request.title, "Приход ТОВАРА");
   EXPECT_EQ(s.number, number);
   EXPECT_GT(number, 0);
   EXPECT_EQ(currentThread(), 0) << "the test's own thread is no runtime thread";
@@ -71,7 +76,7 @@ TEST(Threads, ParametersArriveAndTheThreadKnowsItsNumber) {
 TEST(Threads, NumbersAreNeverReused) {
   std::vector<int> numbers;
   for (int i = 0; i < 200; ++i) {
-    int n = startThread([](const ThreadParams&) {});
+    int n = startThread([] {});
     ASSERT_TRUE(numbers.empty() || n > numbers.back())
         << "a later thread got a number not above the earlier ones";
     numbers.push_back(n);
@@ -79,7 +84,7 @@ TEST(Threads, NumbersAreNeverReused) {
   // Every one of them has ended by now or soon; a new thread still gets a
   // fresh number, and an adopted thread draws from the same sequence.
   for (int n : numbers) ASSERT_TRUE(waitUntilEnded(n));
-  int after = startThread([](const ThreadParams&) {});
+  int after = startThread([] {});
   EXPECT_GT(after, numbers.back());
   AdoptThread adopted;
   EXPECT_GT(adopted.number(), after);
@@ -96,11 +101,11 @@ TEST(Threads, NumbersStayUniqueWhenStartedFromManyThreadsAtOnce) {
       for (int i = 0; i < kEach; ++i) {
         // Half of them start from a runtime thread, as procedures do.
         if (s % 2) {
-          got[s].push_back(startThread([](const ThreadParams&) {}));
+          got[s].push_back(startThread([] {}));
         } else {
           AdoptThread self;
           got[s].push_back(self.number());
-          got[s].push_back(startThread([](const ThreadParams&) {}));
+          got[s].push_back(startThread([] {}));
         }
       }
     });
@@ -118,7 +123,7 @@ TEST(Threads, NumbersStayUniqueWhenStartedFromManyThreadsAtOnce) {
 }
 
 TEST(Threads, PostToAnEndedOrUnknownThreadIsDropped) {
-  int number = startThread([](const ThreadParams&) {});
+  int number = startThread([] {});
   ASSERT_TRUE(waitUntilEnded(number));
   EXPECT_FALSE(post(number, event::User));
   EXPECT_FALSE(notify(1, number, 5));
@@ -130,7 +135,7 @@ TEST(Threads, PostToAnEndedOrUnknownThreadIsDropped) {
   // A thread that ends with events still queued leaves nothing behind that a
   // later post could trip over.
   std::promise<void> release;
-  int busy = startThread([end = release.get_future().share()](const ThreadParams&) { end.wait(); });
+  int busy = startThread([end = release.get_future().share()] { end.wait(); });
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(post(busy, event::User + i));
   release.set_value();
   ASSERT_TRUE(waitUntilEnded(busy));
@@ -139,7 +144,7 @@ TEST(Threads, PostToAnEndedOrUnknownThreadIsDropped) {
 
 TEST(Threads, EventsArriveInOrderWithTheirSenderAndData) {
   AdoptThread self;
-  int worker = startThread([to = self.number()](const ThreadParams&) {
+  int worker = startThread([to = self.number()] {
     Event e;
     e.code = event::Accepted;
     e.control = 12;
@@ -165,7 +170,7 @@ TEST(Threads, EventsArriveInOrderWithTheirSenderAndData) {
 
 TEST(Threads, NotifyCarriesCodeSenderAndParameter) {
   AdoptThread self;
-  int worker = startThread([to = self.number()](const ThreadParams&) {
+  int worker = startThread([to = self.number()] {
     notify(event::CloseDown, to, 0);
     notify(7, to, int64_t(1) << 40);
     notify(-2, to, -15);
@@ -189,7 +194,7 @@ TEST(Threads, ManySendersLoseNoEvent) {
   AdoptThread self;
   constexpr int kSenders = 16, kEach = 200;
   for (int s = 0; s < kSenders; ++s) {
-    startThread([to = self.number()](const ThreadParams&) {
+    startThread([to = self.number()] {
       for (int i = 0; i < kEach; ++i) post(to, event::User, i);
     });
   }
@@ -219,8 +224,8 @@ TEST(Threads, WaitingForEventsGivesUpOrRefuses) {
 }
 
 TEST(Threads, AProcedureThatThrowsEndsOnlyItsThread) {
-  int a = startThread([](const ThreadParams&) { throw std::runtime_error("boom"); });
-  int b = startThread([](const ThreadParams&) { throw 42; });
+  int a = startThread([] { throw std::runtime_error("boom"); });
+  int b = startThread([] { throw 42; });
   EXPECT_TRUE(waitUntilEnded(a));
   EXPECT_TRUE(waitUntilEnded(b));
   EXPECT_FALSE(post(a, event::User));
@@ -235,7 +240,7 @@ TEST(Threads, ProcedureIsReleasedBeforeTheThreadCountsAsEnded) {
     delete p;
     *released = true;
   });
-  int n = startThread([held = std::move(held)](const ThreadParams&) { waitEvent(); });
+  int n = startThread([held = std::move(held)] { waitEvent(); });
   ASSERT_TRUE(post(n, event::CloseWindow));
   ASSERT_TRUE(waitUntilEnded(n));
   EXPECT_TRUE(*released);
@@ -276,7 +281,7 @@ thread_local std::optional<SlowToFree> slowLocal;
 TEST(Threads, WaitForThreadsWaitsUntilTheirDataIsFreed) {
   // The program's own key is made first, as a library's made later is the
   // one whose data is freed after it.
-  ASSERT_TRUE(waitUntilEnded(startThread([](const ThreadParams&) {})));
+  ASSERT_TRUE(waitUntilEnded(startThread([] {})));
   static const pthread_key_t key = [] {
     pthread_key_t k;
     pthread_key_create(&k, [](void*) {
@@ -286,7 +291,7 @@ TEST(Threads, WaitForThreadsWaitsUntilTheirDataIsFreed) {
     return k;
   }();
   localFreed = keyDataFreed = false;
-  startThread([](const ThreadParams&) {
+  startThread([] {
     slowLocal.emplace();
     pthread_setspecific(key, &keyDataFreed);
   });
@@ -322,7 +327,7 @@ TEST(Threads, AdoptThreadLivesForItsScope) {
 
   // A procedure thread adopting itself again must not end early either.
   std::promise<std::pair<int, bool>> result;
-  int n = startThread([&](const ThreadParams&) {
+  int n = startThread([&] {
     { AdoptThread inner; }
     result.set_value({currentThread(), threadAlive(currentThread())});
   });
@@ -353,7 +358,7 @@ TEST(Threads, EachProcedureHasFreshThreadLocalsFreedAtItsEnd) {
   const int made = Counted::made, freed = Counted::freed;
   std::vector<int> uses(kRuns, -1);
   for (int i = 0; i < kRuns; ++i) {
-    int n = startThread([&uses, i](const ThreadParams&) {
+    int n = startThread([&uses, i] {
       uses[size_t(i)] = ++counted.uses;
       waitEvent();
     });
@@ -376,12 +381,12 @@ TEST(Threads, AForkedChildRunsTheThreadsItStarts) {
   // for good at its first allocation, before anything of ours runs.
   GTEST_SKIP() << "a fork under the address sanitizer can leave its allocator locked";
 #endif
-  ASSERT_TRUE(waitUntilEnded(startThread([](const ThreadParams&) {})));
+  ASSERT_TRUE(waitUntilEnded(startThread([] {})));
   pid_t child = fork();
   ASSERT_NE(child, -1);
   if (child == 0) {
     std::atomic<bool> ran{false};
-    int n = startThread([&](const ThreadParams&) { ran = true; });
+    int n = startThread([&] { ran = true; });
     auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (threadAlive(n) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     std::_Exit(ran ? 0 : 1);
@@ -447,7 +452,7 @@ class ThreadHooks : public testing::Test {
 
 TEST_F(ThreadHooks, RunOnTheNewThreadAroundItsProcedure) {
   std::promise<std::string> seen;
-  int n = startThread([&](const ThreadParams&) {
+  int n = startThread([&] {
     record("procedure");
     seen.set_value(builtByHook);
   });
@@ -471,7 +476,7 @@ TEST_F(ThreadHooks, RunForAnAdoptedThread) {
 }
 
 TEST_F(ThreadHooks, AFailingHookDoesNotStopTheOthersOrTheProcess) {
-  int n = startThread([](const ThreadParams&) {
+  int n = startThread([] {
     record("procedure");
     builtByHook = "boom";
   });
@@ -486,7 +491,7 @@ TEST_F(ThreadHooks, MayBeAddedWhileThreadsComeAndGo) {
   std::atomic<int> started{0};
   std::thread churn([&] {
     while (!stop) {
-      startThread([](const ThreadParams&) {});
+      startThread([] {});
       ++started;
     }
   });

@@ -317,7 +317,7 @@ TEST_F(DatabaseOpen, AnEndedThreadsConnectionServesTheNextOneOfTheSameFileOnly) 
   SKIP_ON_SERVER_FILE_ONLY("a file removed under its connections");
   const std::string path = (folder_ / kDatabaseFileName).string();
   auto inThread = [](const std::function<void()>& f) {
-    int t = startThread([f](const ThreadParams&) { f(); });
+    int t = startThread([f] { f(); });
     while (threadAlive(t)) std::this_thread::sleep_for(1ms);
   };
   auto add = [](Long number, const char* name) {
@@ -367,7 +367,7 @@ TEST_F(DatabaseOpen, AnEndedThreadsConnectionServesTheNextOneOfTheSameFileOnly) 
 TEST_F(DatabaseOpen, AKeyAnotherProgramDroppedIsRebuiltByTheNextOpen) {
   const std::string path = (folder_ / kDatabaseFileName).string();
   auto inThread = [](const std::function<void()>& f) {
-    int t = startThread([f](const ThreadParams&) { f(); });
+    int t = startThread([f] { f(); });
     while (threadAlive(t)) std::this_thread::sleep_for(1ms);
   };
   auto dropKey = [&] { ASSERT_EQ(RawStore(path).exec("DROP INDEX \"Doc.BY_SUM\""), SQLITE_OK); };
@@ -434,7 +434,7 @@ class ConnectionHandedOver : public DatabaseOpen, public ::testing::WithParamInt
 TEST_P(ConnectionHandedOver, CarriesNoTransactionLockOrStaleSchemaOfTheLastThread) {
   const std::string path = (folder_ / kDatabaseFileName).string();
   auto inThread = [](const std::function<void()>& f) {
-    int t = startThread([f](const ThreadParams&) { f(); });
+    int t = startThread([f] { f(); });
     while (threadAlive(t)) std::this_thread::sleep_for(1ms);
   };
   auto add = [](TableFile& docs, Long number, const char* name) {
@@ -541,7 +541,7 @@ TEST_F(DatabaseOpen, ATableCheckedOnceOpensAgainWithOneLookAtTheSchema) {
   int statements = -1;
   // Made by the first, checked by the second, known to the third.
   for (const int round : {1, 2, 3}) {
-    int t = startThread([&](const ThreadParams&) {
+    int t = startThread([&] {
       OpenResult r;
       std::shared_ptr<Database> db = Database::forThread(path, DatabaseKind::Main, r);
       ASSERT_TRUE(db);

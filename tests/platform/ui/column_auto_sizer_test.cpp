@@ -51,7 +51,7 @@ TEST_F(AutoSize, ColumnsFitTheirTitlesAndThePage) {
 // A list whose name column shows 10 characters of the 30 the field holds.
 TEST_F(AutoSize, AColumnIsNeverFittedPastItsPicture) {
   addItems({"Наименование длиннее двадцати пяти"});
-  int thread = startThread([](const ThreadParams&) {
+  int thread = startThread([] {
     Items items;
     WindowController w("Коротко");
     BrowseListManager list(w, items.access, nullptr,
@@ -83,7 +83,7 @@ TEST_F(AutoSize, TheOrderAndTheHiddenColumnsStay) {
 }
 
 TEST_F(AutoSize, AResizerGivesTheWindowItsLeastSize) {
-  int thread = startThread([](const ThreadParams&) {
+  int thread = startThread([] {
     WindowController w("Окно");
     ControlResizer resizer(w, {.least = {240, 74}});
     w.run();

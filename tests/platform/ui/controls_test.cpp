@@ -36,7 +36,7 @@ struct FormValues {
 class Controls : public HeadlessUi {
  protected:
   int startForm() {
-    return startThread([this](const ThreadParams&) {
+    return startThread([this] {
       WindowController w("Форма");
       w.entry(&v.name, {}, {.name = "?NAME"});
       auto& amount = w.entry(&v.amount, "n-15.2b", {.name = "?AMOUNT"});
@@ -155,7 +155,7 @@ TEST_F(Controls, PickerKeysOpenCalendarAndCalculator) {
   Date date;
   Dec<15, 2> amount = Decimal(2);
   std::atomic<int> dateAccepted{0};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Выбор");
     auto& d = w.entry(&date, "d06.b", {.name = "?DATE"});
     w.entry(&amount, "n15.2", {.name = "?AMOUNT"});
@@ -188,7 +188,7 @@ TEST_F(Controls, ALookupEntryHearsItsKeysItself) {
   });
   std::string person = "Иванов";
   std::atomic<int> lookups{0};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Выбор");
     auto& who = w.entry(&person, "s40", {.name = "?PERSON", .picker = Picker::Lookup});
     w.entry(&person, "s40", {.name = "?PLAIN"});
@@ -259,7 +259,7 @@ TEST_F(Controls, AListShowsEachPageAsHandedOverWhateverCameBefore) {
        page({{.cells = {{.text = "Ж"}, {.text = "З"}}}}, 1)},
   };
   std::atomic<size_t> shown{0};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Страницы");
     auto& list = w.list({{.title = "Первая"}, {.title = "Вторая"}}, {.name = "?LIST"});
     auto& next = w.button("Дальше");

@@ -38,7 +38,7 @@ class FrameLoop : public HeadlessUi {
 
   // A frame with a menu and a toolbar; every command it receives is kept.
   void startFrame() {
-    frameThread = startThread([this](const ThreadParams&) {
+    frameThread = startThread([this] {
       FrameWindow f("Рамка", {.procedure = "Main"});
       auto& menu = f.menu("&Файл");
       menu.items = {
@@ -76,7 +76,7 @@ class FrameLoop : public HeadlessUi {
   // A child window on a thread of its own that asks before it closes and
   // offers the frame's standard buttons `offered`.
   int startChild(const std::string& title, std::atomic<int>* asked = nullptr, std::vector<int> offered = {}) {
-    return startThread([title, asked, offered](const ThreadParams&) {
+    return startThread([title, asked, offered] {
       WindowController w(title);
       w.setToolbar(offered);
       w.onCloseRequest([&] {
@@ -218,11 +218,11 @@ TEST_F(FrameLoop, SecondCloseDownIsHarmless) {
 // still gets the close-down, and the frame waits for it.
 TEST_F(FrameLoop, ThreadStartedByACommandClosesWithTheFrameBeforeItsWindowOpens) {
   std::atomic<int> late{0};
-  frameThread = startThread([&](const ThreadParams&) {
+  frameThread = startThread([&] {
     FrameWindow f("Рамка");
     f.menu("&Файл").items = {{.id = kOpen, .text = "Открыть"}};
     f.onCommand(kOpen, [&](const Event&) {
-      late = startThread([](const ThreadParams&) {
+      late = startThread([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         WindowController w("Позднее окно");
         w.run();
@@ -266,7 +266,7 @@ TEST_F(FrameLoop, ChildThatStaysKeepsTheFrameOpen) {
 // of a thread blocks that thread's earlier windows.
 TEST_F(FrameLoop, FrameIsBlockedWhileItsThreadAsks) {
   std::atomic<int> answer{0};
-  frameThread = startThread([&](const ThreadParams&) {
+  frameThread = startThread([&] {
     FrameWindow f("Рамка");
     f.menu("&Окно").items = {{.id = kOpen, .text = "Спросить"}, {.id = kPrint, .text = "Ещё"}};
     f.onCommand(kOpen, [&](const Event&) {

@@ -84,7 +84,7 @@ class ListTests : public Ui {
 
   // Runs `work` on a runtime thread of its own and waits for it.
   void onThread(std::function<void()> work) {
-    int t = startThread([work](const ThreadParams&) { work(); });
+    int t = startThread([work] { work(); });
     ASSERT_TRUE(ended(t));
   }
   // Adds items with these names, numbered by the access object, sums 10, 20 …
@@ -118,7 +118,7 @@ class ListTests : public Ui {
 
   // Opens the item list "Товары" on a thread of its own.
   int startList(std::function<void(ItemList&)> more = {}) {
-    return startThread([more](const ThreadParams&) { runItemList(more); });
+    return startThread([more] { runItemList(more); });
   }
   // Waits for the list window.
   int waitList() { return driver.waitWindow("Товары"); }

@@ -191,7 +191,7 @@ TEST_F(SmallListScroll, RowsNamedWithTheirFieldsAreReadForThoseAloneAndTheSelect
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::atomic<int> selectedDate{-1};
-    const int thread = startThread([&, filtering = c.filtering](const ThreadParams&) {
+    const int thread = startThread([&, filtering = c.filtering] {
       Items items;
       ASSERT_EQ(items.access.open(), Status::Ok);
       ui::WindowController w("Даты");
@@ -241,7 +241,7 @@ TEST_F(SmallListScroll, TheSelectedRecordOfAPageScrolledToIsWholeForWhatLooksAtI
                        Case{"a button", Look::Button}, Case{"after the window", Look::AfterTheWindow}}) {
     SCOPED_TRACE(c.name);
     std::atomic<int> seen{-1};
-    const int thread = startThread([&, look = c.look](const ThreadParams&) {
+    const int thread = startThread([&, look = c.look] {
       Items items;
       ASSERT_EQ(items.access.open(), Status::Ok);
       ui::WindowController w("Даты");
@@ -347,7 +347,7 @@ TEST_F(SmallListScroll, APartnerNamedWithItsFieldsIsReadForThoseAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const int thread = startThread([reads = c.reads](const ThreadParams&) {
+    const int thread = startThread([reads = c.reads] {
       Items items, partners;
       ASSERT_EQ(items.access.open(), Status::Ok);
       ASSERT_EQ(partners.access.open(), Status::Ok);

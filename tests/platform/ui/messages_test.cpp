@@ -20,8 +20,7 @@ class Messages : public HeadlessUi {
   // Shows one message box on a thread of its own; the answer lands in
   // `answer` when the thread ends.
   int show(std::string text, std::string caption, MessageIcon icon, int buttons, int def = 0) {
-    return startThread(
-        [=, this](const ThreadParams&) { answer = message(text, caption, icon, buttons, def); });
+    return startThread([=, this] { answer = message(text, caption, icon, buttons, def); });
   }
   std::atomic<int> answer{-1};
 };
@@ -83,7 +82,7 @@ TEST_F(Messages, CloseBoxAnswersAsCancel) {
 }
 
 TEST_F(Messages, MessageBoxBlocksItsThreadsWindowsUntilAnswered) {
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Окно");
     auto& ask = w.button("Спросить");
     auto& done = w.button("Выход");
@@ -105,7 +104,7 @@ TEST_F(Messages, MessageBoxBlocksItsThreadsWindowsUntilAnswered) {
 
 TEST_F(Messages, FileDialogGivesThePathOrNothing) {
   std::optional<std::string> chosen, cancelled = std::string("x");
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     chosen = askFileOpen("Открыть", "Документы|*.nkl", "/tmp");
     cancelled = askFileSave("Сохранить", "Архивы|*.tlv");
   });
@@ -120,7 +119,7 @@ TEST_F(Messages, FileDialogGivesThePathOrNothing) {
 }
 
 TEST_F(Messages, WaitCursorHelpAndClipboardReachTheBackEnd) {
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     {
       WaitCursor busy;
       WaitCursor nested;
@@ -138,7 +137,7 @@ TEST_F(Messages, WaitCursorHelpAndClipboardReachTheBackEnd) {
 
 TEST_F(Messages, HelpWithoutItsPagesIsANotice) {
   backend.setHelpInstalled(false);
-  int thread = startThread([&](const ThreadParams&) { showHelp("AskReport.htm"); });
+  int thread = startThread([&] { showHelp("AskReport.htm"); });
   int box = driver.waitMessage("Сообщение");
   EXPECT_EQ(driver.window(box).messageIcon, "warning");
   EXPECT_EQ(driver.messageText(box), " Справка программы не установлена !");
@@ -170,7 +169,7 @@ TEST(PopupText, ItemsSeparatorsMarksAndKeyLabels) {
 
 TEST_F(Messages, PopupAnswersTheChosenItemOrNothing) {
   std::atomic<int> second{-1};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     answer = popup("Первый|-|~Второй|Третий");
     second = popup("Один|Два");
   });

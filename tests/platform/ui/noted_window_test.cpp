@@ -24,7 +24,7 @@ class NotedForm : public HeadlessUi, public ::testing::WithParamInterface<Answer
 
 TEST_P(NotedForm, TheEnterThatShowedTheNotePressesNothingMore) {
   NotedCounts counts;
-  const int t = startThread([&](const ThreadParams&) { runNotedWindow(false, counts); });
+  const int t = startThread([&] { runNotedWindow(false, counts); });
   const int w = driver.waitWindow(kNotedForm.title);
   driver.typeWithoutLeaving(w, kNotedForm.acted, "9");
   driver.key(w, key::Enter);

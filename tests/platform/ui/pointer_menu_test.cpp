@@ -26,7 +26,7 @@ class PointerAndMenus : public HeadlessUi {
   // mouse, an entry after a prompt with a hot key, a menu bar, and a button
   // that hides the window; everything it hears goes into `heard`.
   int start() {
-    return startThread([this](const ThreadParams&) {
+    return startThread([this] {
       WindowController w("Окно");
       auto& file = w.menu("&Файл", {.name = "?FILE"});
       auto& print = file.item("&Печать\tF2", {.name = "?PRINTITEM"});

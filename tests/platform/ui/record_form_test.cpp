@@ -58,7 +58,7 @@ void Browse_Item() {
 class ItemDirectory : public ListTest {
  protected:
   int open(int request = 0) {
-    thread_ = startThread([request](const ThreadParams&) { ui::callProcedure(Browse_Item, request); });
+    thread_ = startThread([request] { ui::callProcedure(Browse_Item, request); });
     return driver.waitWindow("Справочник товаров");
   }
   void close(int win) {
@@ -158,7 +158,7 @@ TEST_F(ItemDirectory, AViewedListOffersNoUpdatesAndItsFormSavesNothing) {
 
   // A form asked to view: its fields locked, "Да" closes without saving.
   std::atomic<int> response = 0;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     auto& items = ThreadItems();
     TableOpen itemsOpen(items.access);
     ASSERT_EQ(items.access.file().getById(1), Status::Ok);

@@ -228,7 +228,7 @@ TEST_F(Toolbar, AMoveCompletesTheFormAndTheListCallsItAgainOnTheNextRow) {
 
 // A form that no list called has no list to move: it offers no moves.
 TEST_F(Toolbar, AFormNoListCalledOffersNoMoves) {
-  int thread = startThread([](const ThreadParams&) {
+  int thread = startThread([] {
     int32_t navigation = 0;
     WindowController form("Карточка", {.dialog = true});
     form.toolbar().formNavigation(&navigation, [] { return true; });
@@ -281,7 +281,7 @@ class FrameOverList : public Toolbar {
   // A frame with the four standard buttons, forwarding them as the
   // program's frame does.
   void startFrame() {
-    frameThread = startThread([](const ThreadParams&) {
+    frameThread = startThread([] {
       FrameWindow f("Рамка");
       const std::pair<int, const char*> standard[] = {{toolbar::Select, "Выбрать"},
                                                       {toolbar::Insert, "Добавить"},

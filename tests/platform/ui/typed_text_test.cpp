@@ -43,7 +43,7 @@ class TypedText : public HeadlessUi, public ::testing::WithParamInterface<Action
   // A frame whose Insert button goes to the active child, as the program's
   // frame hands it on.
   void startFrame() {
-    frameThread = startThread([](const ThreadParams&) {
+    frameThread = startThread([] {
       FrameWindow f("Рамка");
       f.tool({.id = toolbar::Insert, .tip = "Добавить", .forwarded = true});
       f.onCommand(toolbar::Insert, [](const Event& e) {
@@ -60,7 +60,7 @@ class TypedText : public HeadlessUi, public ::testing::WithParamInterface<Action
   // A window with an entry holding "было", whose every action tells what
   // the program saw in the entry then.
   int startWindow() {
-    thread = startThread([this](const ThreadParams&) {
+    thread = startThread([this] {
       std::string text = "было";
       WindowController w("Ввод");
       w.setToolbar({toolbar::Insert});

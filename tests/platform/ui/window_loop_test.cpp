@@ -18,11 +18,14 @@ using WindowLoop = HeadlessUi;
 TEST_F(WindowLoop, ProcedureGetsItsParametersAndItsWindowTakesValues) {
   std::string name, seenP1, seenP3;
   Long count = 0;
+  struct Request {
+    std::string p1, p2, p3;
+  };
   int thread = startThread(
-      [&](const ThreadParams& p) {
-        seenP1 = p.p1;
-        seenP3 = p.p3;
-        std::string title = "Окно " + p.p2;
+      [&, asked = Request{"1", "два", "3"}] {
+        seenP1 = asked.p1;
+        seenP3 = asked.p3;
+        std::string title = "Окно " + asked.p2;
         WindowController w(title, {.procedure = "Test"});
         w.entry(&name, {}, {.name = "?NAME"});
         w.entry(&count, {}, {.name = "?COUNT"});
@@ -30,7 +33,7 @@ TEST_F(WindowLoop, ProcedureGetsItsParametersAndItsWindowTakesValues) {
         w.onAccepted(ok, [&] { w.close(); });
         w.run();
       },
-      0, "1", "два", "3");
+      0);
 
   int win = driver.waitWindow("Окно два");
   driver.set(win, "?NAME", "Иванов");
@@ -46,7 +49,7 @@ TEST_F(WindowLoop, ProcedureGetsItsParametersAndItsWindowTakesValues) {
 
 TEST_F(WindowLoop, HandlerChangesAreShownWhenItReturns) {
   std::string shown = "было";
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Показ");
     w.text(&shown, {}, {.name = "?SHOWN"});
     auto& change = w.button("Сменить");
@@ -68,7 +71,7 @@ TEST_F(WindowLoop, HandlerChangesAreShownWhenItReturns) {
 // while the form is open and gets the form's response when it closes.
 TEST_F(WindowLoop, FormCalledFromListOnSameThreadReturnsItsResponse) {
   std::string edited;
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController list("Список");
     std::string response = "нет";
     list.text(&response, {}, {.name = "?RESPONSE"});
@@ -117,7 +120,7 @@ TEST_F(WindowLoop, FormCalledFromListOnSameThreadReturnsItsResponse) {
 
 // Starts a thread with window `title` and, on "Форма", a second window.
 int startTwoLevels(const std::string& title) {
-  return startThread([title](const ThreadParams&) {
+  return startThread([title] {
     WindowController w(title);
     auto& form = w.button("Форма");
     auto& close = w.button("Закрыть");
@@ -158,7 +161,7 @@ TEST_F(WindowLoop, ModalityBlocksOnlyTheOwningThreadsWindows) {
 
 // A window whose close asks a question, as forms with changes do.
 int startAskingWindow(const std::string& title, std::atomic<int>& questions) {
-  return startThread([title, &questions](const ThreadParams&) {
+  return startThread([title, &questions] {
     WindowController w(title);
     w.onCloseRequest([&] {
       if (w.closingDown()) return true;
@@ -216,7 +219,7 @@ TEST_F(WindowLoop, CloseDownClosesAnOpenMessageBoxAndItsWindow) {
   std::atomic<bool> closing{true};
   setClosingFlagQuery([&] { return closing.load(); });
   std::atomic<int> answer{-1};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("С вопросом");
     auto& ask = w.button("Спросить");
     w.onAccepted(ask, [&] {
@@ -234,7 +237,7 @@ TEST_F(WindowLoop, CloseDownClosesAnOpenMessageBoxAndItsWindow) {
 }
 
 TEST_F(WindowLoop, PostToAnEndedThreadIsDropped) {
-  int thread = startThread([](const ThreadParams&) {
+  int thread = startThread([] {
     WindowController w("Короткое");
     w.onOpen([&] { w.close(); });
     w.run();
@@ -255,7 +258,7 @@ TEST_F(WindowLoop, WindowOfAnEndedThreadGoesAtTheFirstAction) {
   b.kind = ControlKind::Button;
   b.text = "Нажать";
   spec.controls.push_back(b);
-  int thread = startThread([&spec](const ThreadParams&) {
+  int thread = startThread([&spec] {
     spec.owner = currentThread();
     ui::backend().open(spec);
   });
@@ -269,7 +272,7 @@ TEST_F(WindowLoop, WindowOfAnEndedThreadGoesAtTheFirstAction) {
 
 TEST_F(WindowLoop, AlertKeysReachTheirHandlersAndOtherKeysDoNot) {
   std::atomic<int> f11{0};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Клавиши");
     auto& done = w.button("Выход", {.isCancel = true});
     w.onAlertKey(key::F11, [&] { ++f11; });
@@ -288,7 +291,7 @@ TEST_F(WindowLoop, AlertKeysReachTheirHandlersAndOtherKeysDoNot) {
 
 TEST_F(WindowLoop, TimerTicksUntilStopped) {
   std::atomic<int> ticks{0};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Часы");
     w.setTimer(1);
     w.onTimer([&] {
@@ -307,7 +310,7 @@ TEST_F(WindowLoop, TimerTicksUntilStopped) {
 
 TEST_F(WindowLoop, NotificationsAndPostsReachTheRunningWindow) {
   std::atomic<int> notified{0}, posted{0};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Почта");
     w.onEvent(event::Notify, [&](const Event& e) { notified = e.notifyCode; });
     w.onEvent(event::User + 1, [&](const Event&) {
@@ -325,7 +328,7 @@ TEST_F(WindowLoop, NotificationsAndPostsReachTheRunningWindow) {
 }
 
 TEST_F(WindowLoop, HiddenAndDisabledControlsRefuseTheUser) {
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Запреты");
     auto& hidden = w.button("Скрытая", {.hidden = true});
     auto& off = w.button("Выключенная");

@@ -56,7 +56,7 @@ class WriteLockWatch : public HeadlessUi, public ::testing::WithParamInterface<W
   // the data or not, and closes it as the user would.
   void showAndClose(bool underLock) {
     const Waiting& c = GetParam();
-    const int thread = startThread([&c, underLock](const ThreadParams&) {
+    const int thread = startThread([&c, underLock] {
       std::optional<Transaction> tx;
       if (underLock) {
         tx.emplace(std::chrono::seconds(1));

@@ -52,7 +52,7 @@ class DocumentExport : public HeadlessReport {
     pages_ = engine.pages();
     const PageList once = pages_;
     pages_.insert(pages_.end(), once.begin(), once.end());
-    thread_ = startThread([this](const ThreadParams&) {
+    thread_ = startThread([this] {
       ReportPreview preview;
       preview.nameReport = "Копии";
       preview.landscape = true;

@@ -86,7 +86,7 @@ class PreviewExports : public HeadlessReport {
   }
 
   int open(std::vector<ReportExporter*> targets = {}) {
-    thread_ = startThread([this, targets](const ThreadParams&) {
+    thread_ = startThread([this, targets] {
       ReportPreview preview;
       preview.nameReport = "Остатки";
       preview.initForReport(pages_, targets);

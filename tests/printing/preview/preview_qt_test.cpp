@@ -68,7 +68,7 @@ class PreviewOnQt : public QtUi {
 };
 
 TEST_F(PreviewOnQt, ThePageIsDrawnAndAClickInTheWholeViewOpensAPage) {
-  int thread = startThread([this](const ThreadParams&) {
+  int thread = startThread([this] {
     ReportPreview preview;
     preview.nameReport = "Ведомость";
     preview.initForReport(pages_, {});
@@ -128,7 +128,7 @@ class HeldExporter : public ReportExporter {
 
 TEST_F(PreviewOnQt, TheToolbarAndTheSavingsChooserAndProgress) {
   HeldExporter text, other;
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     ReportPreview preview;
     preview.nameReport = "Ведомость";
     preview.initForReport(pages_, {&text, &other});
@@ -156,7 +156,7 @@ TEST_F(PreviewOnQt, TheToolbarAndTheSavingsChooserAndProgress) {
 }
 
 TEST_F(PreviewOnQt, TheDocumentExportsDialog) {
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     ReportPreview preview;
     preview.nameReport = "Ведомость";
     preview.initForReport(pages_, {});

@@ -30,7 +30,7 @@ class PreviewView : public HeadlessReport {
  protected:
   int open(int pages) {
     pages_ = makePages(pages);
-    thread_ = startThread([this](const ThreadParams&) {
+    thread_ = startThread([this] {
       ReportPreview preview;
       preview.nameReport = "Вид";
       preview.initForReport(pages_, {});

@@ -19,7 +19,7 @@ class HiddenProgress : public HeadlessReport {
   // hidden for `hidden`. Its first record waits for `go`, so that a short
   // run cannot end before the test has looked at its window.
   int start(int records, std::chrono::milliseconds perRecord, std::chrono::milliseconds hidden) {
-    return startThread([=, go = go](const ThreadParams&) {
+    return startThread([=, go = go] {
       Long n = 0;
       // A page holds every row: the run stays in its progress window to
       // its end, where one that has a page after a moment of running

@@ -108,7 +108,7 @@ TEST_F(RunWindow, WaitsForCreateThenPausesResumesAndPreviews) {
   r.records = 60;
   r.perRecord = 5ms;
   r.pdf = (dir / "out.pdf").string();
-  int thread = startThread([&](const ThreadParams&) { r(); });
+  int thread = startThread([&] { r(); });
 
   int win = driver.waitWindow("Создание отчета ...");
   EXPECT_EQ(driver.text(win, "?PAUSE"), "Создать");
@@ -150,7 +150,7 @@ TEST_F(RunWindow, TheParametersStandStillFromCreateOn) {
   r.records = 60;
   r.perRecord = 5ms;
   r.pdf = (dir / "out.pdf").string();
-  int thread = startThread([&](const ThreadParams&) { r(); });
+  int thread = startThread([&] { r(); });
   int win = driver.waitWindow("Создание отчета ...");
   EXPECT_FALSE(driver.control(win, "?FLAG").disabled) << "chosen before the run";
   driver.press(win, "?PAUSE");
@@ -172,7 +172,7 @@ TEST_F(RunWindow, CancelAndPauseActAtOnceWhileTheReportComputes) {
   r.parameters = true;
   r.computeSteps = 20000;  // some twenty seconds
   r.pdf = (dir / "out.pdf").string();
-  int thread = startThread([&](const ThreadParams&) { r(); });
+  int thread = startThread([&] { r(); });
   int win = driver.waitWindow("Создание отчета ...");
   driver.press(win, "?PAUSE");
   driver.waitText(win, "?PROGRESS:PCTTEXT", "Расчет по документам ...");
@@ -212,7 +212,7 @@ TEST_F(RunWindow, CancelWhileWaitingEndsWithoutReadingOrPrinting) {
   TestReport r;
   r.parameters = true;
   r.pdf = (dir / "out.pdf").string();
-  int thread = startThread([&](const ThreadParams&) { r(); });
+  int thread = startThread([&] { r(); });
   int win = driver.waitWindow("Создание отчета ...");
   driver.press(win, "?PROGRESS:CANCEL");
   driver.waitClosed(win);
@@ -228,7 +228,7 @@ TEST_F(RunWindow, TheCloseDownClosesARunningReportWithoutAQuestion) {
   r.perRecord = 1ms;
   r.pdf = (dir / "out.pdf").string();
   ui::setClosingFlagQuery([] { return true; });
-  int thread = startThread([&](const ThreadParams&) { r(); });
+  int thread = startThread([&] { r(); });
   int win = driver.waitWindow("Создание отчета ...");
   ASSERT_TRUE(driver.waitUntil([&] { return r.read > 0; })) << "running without parameters";
   EXPECT_EQ(driver.text(win, "?PAUSE"), "Пауза");
@@ -247,7 +247,7 @@ TEST_F(RunWindow, SkippingThePreviewPrintsEveryPageOfEveryCopy) {
   r.copies = 2;
   r.skipPreview = true;
   r.pdf = (dir / "out.pdf").string();
-  int thread = startThread([&](const ThreadParams&) { r(); });
+  int thread = startThread([&] { r(); });
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(r.response, ReportRunWindow::kCompleted);
   EXPECT_EQ(printedPages(r.pdf), (std::vector<int>{1, 2, 1, 2}));
@@ -274,7 +274,7 @@ TEST_P(PreviewPrint, ThePrintListSelectsPagesByTheirPositions) {
   r.records = 12;
   r.copies = c.copies;
   r.pdf = (dir / "out.pdf").string();
-  int thread = startThread([&](const ThreadParams&) { r(); });
+  int thread = startThread([&] { r(); });
   int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
   EXPECT_EQ(driver.text(preview, "?STATUS2"), "Лист 1 из " + std::to_string(4 * c.copies));
   if (!c.list) {
@@ -311,7 +311,7 @@ TEST_F(HeadlessReport, PrintingTheCurrentPagePrintsItOnceWhateverTheCopies) {
   r.records = 6;
   r.copies = 3;
   r.pdf = (dir / "out.pdf").string();
-  int thread = startThread([&](const ThreadParams&) { r(); });
+  int thread = startThread([&] { r(); });
   int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
   driver.press(preview, "?NEXT");
   driver.press(preview, "?NEXT");
@@ -326,7 +326,7 @@ TEST_F(HeadlessReport, PagingThroughThePreviewEnablesWhatApplies) {
   TestReport r;
   r.records = 9;
   r.pdf = (dir / "out.pdf").string();
-  int thread = startThread([&](const ThreadParams&) { r(); });
+  int thread = startThread([&] { r(); });
   int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
   auto enabled = [&](const char* name) { return !driver.control(preview, name).disabled; };
   EXPECT_FALSE(enabled("?PREVIOUS"));
@@ -355,7 +355,7 @@ TEST_F(HeadlessReport, AOnePageReportDisablesPagingAndLayout) {
   TestReport r;
   r.records = 2;
   r.pdf = (dir / "out.pdf").string();
-  int thread = startThread([&](const ThreadParams&) { r(); });
+  int thread = startThread([&] { r(); });
   int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
   for (const char* name :
        {"?PREVIOUS", "?NEXT", "?JUMP", "?CHANGEDISPLAY", "?CURRENTPAGE", "?PAGESACROSS", "?PAGESDOWN"})
@@ -375,7 +375,7 @@ TEST_F(RunWindow, WithoutAPrinterThePagesMayGoToAPdfFile) {
   TestReport r;
   r.records = 6;
   r.name = "Товарная накладная  № 1 от 14.12.2026 г.";
-  int thread = startThread([&](const ThreadParams&) { r(); });
+  int thread = startThread([&] { r(); });
   int preview = driver.waitWindow("Предварительный просмотр -> (" + r.name + ")");
   for (int k : {key::F2, key::F3}) {
     driver.key(preview, k);
@@ -400,7 +400,7 @@ TEST_F(RunWindow, WithoutAPrinterThePagesMayGoToAPdfFile) {
   TestReport direct;
   direct.records = 6;
   direct.skipPreview = true;
-  thread = startThread([&](const ThreadParams&) { direct(); });
+  thread = startThread([&] { direct(); });
   int box = driver.waitMessage("Печать");
   EXPECT_EQ(driver.messageText(box), question);
   driver.answer(box, ui::button::Yes);
@@ -432,7 +432,7 @@ class Behind : public HeadlessReport {
     r.perRecord = 10ms;
     r.pdf = (dir / "out.pdf").string();
     *go = false;
-    thread = startThread([&](const ThreadParams&) { r(); });
+    thread = startThread([&] { r(); });
     const int preview = driver.waitWindow("Предварительный просмотр -> (Проба)");
     EXPECT_EQ(driver.text(preview, "?STATUS2"), "Лист 1 из 1");
     EXPECT_EQ(r.read, 4);

@@ -63,7 +63,7 @@ TEST(ApplicationHelper, DISABLED_Run) {
   options.onStart = [](QApplication& app) { calls = ui::newGuiReceiver(&app); };
   int code = ui::runApplication(
       argc, argv,
-      [](const ThreadParams&) {
+      [] {
         std::promise<bool> doneFirst;
         ui::postToGui(calls, [&] { doneFirst.set_value(done.load()); });
         if (!doneFirst.get_future().get()) result = kNotDoneBeforeTheGui;

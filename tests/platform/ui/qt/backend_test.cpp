@@ -53,7 +53,7 @@ TEST_F(QtUi, WindowTakesValuesThroughItsWidgetsAndCloses) {
   std::string name;
   Dec<15, 2> amount;
   Byte flag = 0;
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Форма Qt", {.dialog = true});
     w.entry(&name, {}, {.name = "?NAME"});
     w.entry(&amount, "n15.2", {.name = "?AMOUNT"});
@@ -83,7 +83,7 @@ TEST_F(QtUi, WindowTakesValuesThroughItsWidgetsAndCloses) {
 
 TEST_F(QtUi, KeypadDecimalKeyTypesAPoint) {
   Dec<15, 2> amount;
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Точка", {.dialog = true});
     w.entry(&amount, "n15.2", {.name = "?AMOUNT"});
     auto& ok = w.button("Да");
@@ -109,7 +109,7 @@ TEST_F(QtUi, KeypadDecimalKeyTypesAPoint) {
 
 TEST_F(QtUi, ModalityDisablesOnlyTheOwningThreadsWindow) {
   auto start = [](std::string title) {
-    return startThread([title](const ThreadParams&) {
+    return startThread([title] {
       WindowController w(title);
       auto& form = w.button("Форма");
       auto& close = w.button("Закрыть");
@@ -141,7 +141,7 @@ TEST_F(QtUi, ModalityDisablesOnlyTheOwningThreadsWindow) {
 
 TEST_F(QtUi, MessageBoxIsAQtMessageBoxAnsweredWithoutANestedLoop) {
   std::atomic<int> answer{-1};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     answer = message("Первая строка|Вторая", "Вопрос", MessageIcon::Question, button::Yes | button::No,
                      button::No);
   });
@@ -161,7 +161,7 @@ TEST_F(QtUi, MessageBoxIsAQtMessageBoxAnsweredWithoutANestedLoop) {
 // on where they were typed (the cancel question of a changed form).
 TEST_F(QtUi, AnAnsweredQuestionGivesTheFormItsFocusBack) {
   std::string first, second;
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController f("Форма", {.dialog = true});
     f.entry(&first, "s10", {.name = "?FIRST"});
     auto& field = f.entry(&second, "s10", {.name = "?SECOND"});
@@ -198,7 +198,7 @@ TEST_F(QtUi, AnAnsweredQuestionGivesTheFormItsFocusBack) {
 // keyboard once answered: Esc and its keys work on it again at once.
 TEST_F(QtUi, AQuestionAskedFromElsewhereGivesTheFormTheFocusOnceAnswered) {
   std::string text;
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController f("Форма", {.dialog = true});
     f.entry(&text, "s10", {.name = "?TEXT"});
     auto& ask = f.button("Спросить", {.name = "?ASK"});
@@ -233,7 +233,7 @@ TEST_F(QtUi, AQuestionAskedFromElsewhereGivesTheFormTheFocusOnceAnswered) {
 // of the choice as it does of a click.
 TEST_F(QtUi, ATabChosenFromTheKeyboardIsTheProgramsChoice) {
   std::atomic<int> pressed{0}, chosen{0};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Вкладки", {.dialog = true});
     auto& sheet = w.sheet({}, {.name = "?SHEET"});
     sheet.tab("&1. Документ").button("Первая", {.name = "?FIRST"});
@@ -272,7 +272,7 @@ TEST_F(QtUi, GuiThreadNeverWaitsForABusyProcedureThread) {
     std::atomic<bool>& release;
     ~ReleaseAtEnd() { release = true; }
   } releaseAtEnd{release};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Занят");
     auto& work = w.button("Работа");
     auto& close = w.button("Закрыть");
@@ -311,7 +311,7 @@ TEST_F(QtUi, GuiThreadNeverWaitsForABusyProcedureThread) {
 // the screen: a procedure's answer ends the wait, and with none the wait
 // ends when its time is up, whatever else the loop has to do meanwhile.
 TEST_F(QtUi, AWaitForTheScreenEndsWithTheAnswerOrItsTime) {
-  int thread = startThread([](const ThreadParams&) {
+  int thread = startThread([] {
     WindowController w("Ответ");
     Long count = 0;
     w.entry(&count, {}, {.name = "?COUNT"});
@@ -343,7 +343,7 @@ TEST_F(QtUi, AWaitForTheScreenEndsWithTheAnswerOrItsTime) {
 // one, also while the GUI side has not yet taken the first one's closing.
 TEST_F(QtUi, AWindowOpenedAgainIsFoundAsTheNewOne) {
   auto open = [] {
-    return startThread([](const ThreadParams&) {
+    return startThread([] {
       WindowController w("Снова");
       w.run();
     });
@@ -373,7 +373,7 @@ namespace {
 // when the box is answered.
 TEST_F(QtUi, AMessageBoxShowsTheArrowOverTheWaitCursor) {
   std::atomic<bool> answered{false};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WaitCursor busy;
     message(" Нет доступа к серверу !", "Сообщение", MessageIcon::Exclamation);
     answered = true;
@@ -407,7 +407,7 @@ TEST_F(QtUi, AWaitOverBeforeTheGuiGotToItSetsNoCursor) {
   } seen;
   qApp->installEventFilter(&seen);
   std::atomic<bool> briefOver{false}, go{false}, looked{false};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     { WaitCursor brief; }
     briefOver = true;
     while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -441,7 +441,7 @@ TEST_F(QtUi, ControlsNeverShowAsWindowsOfTheirOwn) {
   WindowsShown shown;
   std::string name;
   Byte flag = 0;
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Части окна", {.dialog = true});
     auto& group = w.group(" Выполнение операции ");
     group.progress({.name = "?PROGRESS", .width = 200});
@@ -475,7 +475,7 @@ TEST_F(QtUi, ControlsNeverShowAsWindowsOfTheirOwn) {
 TEST_F(QtUi, AWindowOfBriefWorkShowsOnlyOnceItLasts) {
   WindowsShown shown;
   std::atomic<bool> seen{false};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     {
       WindowController brief("Краткая работа",
                              {.procedure = "BriefWork", .dialog = true, .showAfterMs = 60000});
@@ -515,7 +515,7 @@ TEST_F(QtUi, AWindowOfBriefWorkShowsOnlyOnceItLasts) {
 // on to the next field rather than typing a tab into the box.
 TEST_F(QtUi, WhatIsTypedInATextBoxReachesTheProgram) {
   std::string note, name, noteAtCancel;
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Назначение платежа", {.dialog = true});
     w.textBox(&note, {.name = "?NOTE"});
     w.entry(&name, {}, {.name = "?NAME"});
@@ -567,7 +567,7 @@ TEST_F(QtUi, AReadOnlyEntryShowsItsValueFromTheStart) {
   std::string shown = "ООО \"Контрагент с очень длинным наименованием 000002\"";
   std::string typed = shown;
   Byte change = 0;
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Выбор", {.dialog = true});
     w.entry(&shown, "s100", {.name = "?SHOWN", .readOnly = true, .width = 60});
     w.entry(&typed, "s100", {.name = "?TYPED", .width = 60});
@@ -601,7 +601,7 @@ TEST_F(QtUi, ADropListOfTwoColumnsShowsThemApartAndWhole) {
   Long chosen = 1;
   const std::vector<std::pair<QString, QString>> rows = {
       {"Штука", "шт"}, {"Килограмм", "кг"}, {"Торговля", "14.12.2026"}};
-  int thread = startThread([&](const ThreadParams&) {
+  int thread = startThread([&] {
     WindowController w("Два столбца", {.dialog = true});
     std::vector<Item> items;
     for (size_t i = 0; i < rows.size(); ++i)

@@ -52,7 +52,7 @@ class QtFrameKeys : public QtUi {
   }
 
   void startFrame() {
-    frameThread = startThread([](const ThreadParams&) {
+    frameThread = startThread([] {
       FrameWindow f("Рамка", {.procedure = "QtFrameKeysTest"});
       int id = 100;
       for (const char* menu : {"&Файл", "&Правка", "&Ведомости", "&Сервис", "&Окно"})
@@ -98,7 +98,7 @@ TEST_P(QtChildLetters, AreTheChildsBeforeTheFramesMenus) {
   startFrame();
   std::atomic<int> printed{0};
   Dec<10, 2> sum = Decimal(0);
-  const int t = startThread([&](const ThreadParams&) {
+  const int t = startThread([&] {
     // The payments window's tabs, a preview's menu, a button and a prompt.
     WindowController w("Оплата", {.procedure = "QtFrameKeysChild"});
     w.menu("&Операции").item("Печать &отчета", {.name = "?REPORT"});
@@ -208,7 +208,7 @@ TEST_P(QtPreviewClose, EscAndCtrlF4CloseItWhateverWasDoneBefore) {
   const CloseCase& c = GetParam();
   startFrame();
   Preview preview;
-  const int t = startThread([&](const ThreadParams&) { preview.run(); });
+  const int t = startThread([&] { preview.run(); });
   const int win = driver.waitWindow("Просмотр");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(win) != nullptr; }));
   ASSERT_TRUE(
@@ -298,7 +298,7 @@ class QtChildCycling : public QtFrameKeys, public ::testing::WithParamInterface<
 TEST_P(QtChildCycling, LeadsToTheBlockingWindowNeverToTheBlockedOne) {
   const CycleCase& c = GetParam();
   startFrame();
-  const int lists = startThread([&](const ThreadParams&) {
+  const int lists = startThread([&] {
     WindowController w("Список", {.procedure = "QtFrameKeysList"});
     auto& pay = w.button("Оплата", {.name = "?PAY"});
     w.onAccepted(pay, [&] {
@@ -317,7 +317,7 @@ TEST_P(QtChildCycling, LeadsToTheBlockingWindowNeverToTheBlockedOne) {
   });
   const int list = driver.waitWindow("Список");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(list) != nullptr; }));
-  const int helps = startThread([&](const ThreadParams&) {
+  const int helps = startThread([&] {
     WindowController w("Справка", {.procedure = "QtFrameKeysHelp"});
     auto& done = w.button("Выход", {.name = "?DONE", .isCancel = true});
     w.onAccepted(done, [&] { w.close(); });

@@ -70,7 +70,7 @@ class QtFrame : public QtUi {
   }
 
   void startFrame() {
-    frameThread = startThread([this](const ThreadParams&) {
+    frameThread = startThread([this] {
       FrameWindow f("Рамка Qt", {.procedure = "QtFrameTest"});
       f.menu("&Файл").items = {
           {.id = kOpen, .text = "&Открыть", .key = key::F6},
@@ -149,7 +149,7 @@ TEST_F(QtFrame, CheckItemCollapsesTheToolbar) {
 TEST_F(QtFrame, ChildWindowsOpenInsideAndTheInsertButtonFollowsTheActiveOne) {
   startFrame();
   auto startChild = [](std::string title, std::vector<int> offered) {
-    return startThread([title, offered](const ThreadParams&) {
+    return startThread([title, offered] {
       WindowController w(title, {.procedure = "QtFrameChild"});
       w.setToolbar(offered);
       w.button("Закрыть");
@@ -223,7 +223,7 @@ TEST_F(QtFrame, ShownOnceTheFrameWasFirstDrawn) {
 // stands over that form: a child of the frame would open behind it.
 TEST_F(QtFrame, AListCalledFromADialogStandsOverIt) {
   startFrame();
-  int thread = startThread([](const ThreadParams&) {
+  int thread = startThread([] {
     WindowController list("Документы", {.procedure = "QtFrameChild"});
     auto& open = list.button("Форма");
     list.onAccepted(open, [] {
@@ -263,7 +263,7 @@ TEST_F(QtFrame, AListCalledFromADialogStandsOverIt) {
 TEST_F(QtFrame, AnAnsweredMessageBoxLeavesItsOwnChildActive) {
   startFrame();
   auto startChild = [](std::string title) {
-    return startThread([title](const ThreadParams&) {
+    return startThread([title] {
       std::string text;
       WindowController w(title, {.procedure = "QtFrameChild"});
       w.entry(&text, "s20", {.name = "?FIELD"});
@@ -311,7 +311,7 @@ TEST_F(QtFrame, AClosedChildLeavesTheOneActiveBeforeIt) {
   std::vector<int> wins;
   std::vector<QMdiSubWindow*> subs;
   for (const char* title : {"Первый", "Второй", "Третий"}) {
-    startThread([title](const ThreadParams&) {
+    startThread([title] {
       WindowController w(title, {.procedure = "QtFrameChild"});
       auto& close = w.button("Закрыть");
       w.onAccepted(close, [&] { w.close(); });
@@ -335,7 +335,7 @@ TEST_F(QtFrame, AClosedChildLeavesTheOneActiveBeforeIt) {
 
 TEST_F(QtFrame, CloseBoxClosesTheFrameWithItsChildren) {
   startFrame();
-  int child = startThread([](const ThreadParams&) {
+  int child = startThread([] {
     WindowController w("Документ");
     w.run();
   });
@@ -387,7 +387,7 @@ TEST_F(QtFrame, AChildWindowOpensInsideTheClientAreaWhateverWasSaved) {
   startFrame();
   frame->window()->resize(900, 700);
   AppSettingsStore().updatePosition("QtFramePlaced", {.x = 5000, .y = 3000, .width = 2000, .height = 200});
-  int t = startThread([](const ThreadParams&) {
+  int t = startThread([] {
     WindowController w("Далеко", {.procedure = "QtFramePlaced"});
     w.button("Закрыть");
     w.run();
@@ -412,7 +412,7 @@ TEST_F(QtFrame, ACalledChildOpensOverItsCallerAndNewChildrenCascade) {
   AppSettingsStore().updatePosition("QtFrameList", {.x = 40, .y = 30, .width = 520, .height = 300});
   AppSettingsStore().updatePosition("QtFrameCalled", {.x = 700, .y = 520, .width = 300, .height = 200});
   auto startList = [](std::string title) {
-    return startThread([title](const ThreadParams&) {
+    return startThread([title] {
       WindowController list(title, {.procedure = "QtFrameList"});
       auto& call = list.button("Оплата");
       list.onAccepted(call, [] {
@@ -467,7 +467,7 @@ TEST_F(QtFrame, AWindowOpensWideEnoughForItsFirstPicture) {
     SCOPED_TRACE(testing::Message() << c.frameWidth << (c.drawnOnOpen ? " on open" : " declared"));
     AppSettingsStore().deleteKey("");
     frame->window()->resize(c.frameWidth, 900);
-    const int list = startThread([&c](const ThreadParams&) {
+    const int list = startThread([&c] {
       WindowController w("Товары", {.procedure = "QtFrameList"});
       auto& preview = w.button("Просмотр");
       w.onAccepted(preview, [&c] {
@@ -537,7 +537,7 @@ TEST_F(QtFrame, DISABLED_RefusedCloseBoxOnADisplay) {
   startFrame();
   QMainWindow* main = frame->window();
   for (const char* title : {"Расход", "Приход"}) {
-    startThread([title](const ThreadParams&) {
+    startThread([title] {
       WindowController w(title, {.procedure = "QtFrameChild"});
       w.button("Закрыть");
       w.run();
@@ -545,7 +545,7 @@ TEST_F(QtFrame, DISABLED_RefusedCloseBoxOnADisplay) {
     driver.waitWindow(title);
   }
   std::atomic<bool> dropChanges = false;
-  startThread([&](const ThreadParams&) {
+  startThread([&] {
     WindowController list("Контрагенты", {.procedure = "QtFrameChild"});
     auto& add = list.button("Добавить");
     list.onAccepted(add, [&] {
@@ -680,7 +680,7 @@ class FrameBuiltAhead : public QtFrame {
   // The frame's thread declares and prepares, then waits for `go` before it
   // runs `meanwhile` and opens the frame.
   void startPrepared(std::function<void(FrameWindow&)> meanwhile, bool open = true) {
-    frameThread = startThread([this, meanwhile, open](const ThreadParams&) {
+    frameThread = startThread([this, meanwhile, open] {
       FrameWindow f("Рамка заранее", {.procedure = "QtFrameAhead"});
       f.menu("&Файл").items = {
           {.id = kOpen, .text = "&Открыть", .key = key::F6},

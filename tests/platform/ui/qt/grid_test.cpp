@@ -29,7 +29,7 @@ TEST_F(QtGrid, FieldsLineUpBesideTheirCaptions) {
   std::string name, code;
   Long count = 0;
   Byte flag = 0;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     WindowController w("Сетка", {.dialog = true});
     auto& g = w.grid();
     g.field("Н&аименование организации", &name, "s40", {.name = "?NAME"});
@@ -76,7 +76,7 @@ TEST_F(QtGrid, FieldsLineUpBesideTheirCaptions) {
 TEST_F(QtGrid, ADeclaredLeastSizeNeverSqueezesTheControls) {
   Byte direction = 2, back = 0;
   std::string remark;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     WindowController w("Сетка", {.minSize = {150, 40}, .dialog = true});
     auto& g = w.sheet({}, {.name = "?SHEET"}).tab("Содержание документа").grid();
     auto& line = g.line("Операция:");

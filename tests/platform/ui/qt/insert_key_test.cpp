@@ -31,7 +31,7 @@ TEST_P(QtInsertKey, AddsToTheListOnScreen) {
   const InsertCase& c = GetParam();
   Text<20> sought;
   std::atomic<int> inserts[3] = {0, 0, 0};
-  const int t = startThread([&](const ThreadParams&) {
+  const int t = startThread([&] {
     WindowController w("Списки");
     w.entry(&sought, "s20", {.name = "?FIND"});
     auto& sheet = w.sheet({}, {.name = "?SHEET"});

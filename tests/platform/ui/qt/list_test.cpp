@@ -97,7 +97,7 @@ class QtList : public ListTests<QtUi> {
   }
   // The window "Коды": the items by name in these columns.
   int startCodes(const char* procedure, std::vector<BrowseColumn> columns) {
-    return startThread([procedure, columns](const ThreadParams&) {
+    return startThread([procedure, columns] {
       Items items;
       ASSERT_EQ(items.access.open(), Status::Ok);
       WindowController w("Коды", {.procedure = procedure});
@@ -115,7 +115,7 @@ class QtList : public ListTests<QtUi> {
 
 TEST_F(QtList, GroupsColoursIconsAndTheScrollBarOfAGroupedList) {
   addManyItems(3000);
-  int thread = startThread([](const ThreadParams&) { runGroupedList(); });
+  int thread = startThread([] { runGroupedList(); });
   int win = driver.waitWindow("Документы");
   ListWidget* list = widgetOf(win);
   ASSERT_NE(list, nullptr);
@@ -152,7 +152,7 @@ TEST_F(QtList, GroupsColoursIconsAndTheScrollBarOfAGroupedList) {
 // own colours and marks, not those of the row that stood there before.
 TEST_F(QtList, PagingOnRefillsTheRowsShownWithEachRowsOwnLooks) {
   addManyItems(3000);
-  int thread = startThread([](const ThreadParams&) { runGroupedList(); });
+  int thread = startThread([] { runGroupedList(); });
   int win = driver.waitWindow("Документы");
   ListWidget* list = widgetOf(win);
   ASSERT_NE(list, nullptr);
@@ -330,7 +330,7 @@ TEST_F(QtList, ACodeFurtherDownWidensItsColumnAsItComesIntoView) {
 TEST_F(QtList, FiguresShowWholeBesideTheirIconsAndWidenTheirWindow) {
   addSums({{"ООО «Альфа»", "2199631.45"}, {"ООО «Бета»", "4512.00"}});
   AppSettingsStore().updatePosition("QtListIcons", {.x = 20, .y = 20, .width = 260, .height = 220});
-  int thread = startThread([](const ThreadParams&) {
+  int thread = startThread([] {
     Items items;
     ASSERT_EQ(items.access.open(), Status::Ok);
     WindowController w("Документы с отметками", {.procedure = "QtListIcons"});
@@ -375,7 +375,7 @@ TEST_F(QtList, FiguresShowWholeBesideTheirIconsAndWidenTheirWindow) {
 // still a few words wide.
 TEST_F(QtList, WhereTheWindowCannotGrowTheNamesGiveWayToTheFigures) {
   const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
-  int thread = startThread([screen](const ThreadParams&) {
+  int thread = startThread([screen] {
     Items items;
     ASSERT_EQ(items.access.open(), Status::Ok);
     WindowController w("Расчеты", {.procedure = "QtListFigures"});

@@ -41,7 +41,7 @@ TEST_P(QtNotedWindow, TheKeyThatShowedOrAnsweredTheNoteDoesNothingMore) {
   const Case& c = GetParam();
   const NotedWindow& kind = c.list ? kNotedList : kNotedForm;
   NotedCounts counts;
-  const int t = startThread([&](const ThreadParams&) { runNotedWindow(c.list, counts); });
+  const int t = startThread([&] { runNotedWindow(c.list, counts); });
   const int w = driver.waitWindow(kind.title);
   QWidget* acted = nullptr;
   ASSERT_TRUE(driver.waitUntil([&] { return (acted = widgetOf(w, kind.acted)) && acted->isVisible(); }));

@@ -47,7 +47,7 @@ class QtPlacement : public QtUi {
   ~QtPlacement() override { AppSettingsStore().deleteKey("PlacementTest"); }
 
   int open(bool dialog) {
-    thread_ = startThread([dialog](const ThreadParams&) {
+    thread_ = startThread([dialog] {
       WindowController w("Размещение",
                          {.procedure = "PlacementTest", .minSize = {200, 100}, .dialog = dialog});
       w.list({{.title = "Наименование", .width = 400}}, {.name = "?LIST"});
@@ -118,7 +118,7 @@ TEST_F(QtPlacement, AControlShownLaterMakesTheWindowGrowToHoldIt) {
   for (bool dialog : {false, true}) {
     SCOPED_TRACE(dialog ? "dialog" : "child window");
     backend->setMdiArea(dialog ? nullptr : &frame);
-    thread_ = startThread([dialog](const ThreadParams&) {
+    thread_ = startThread([dialog] {
       WindowController w("Размещение", {.procedure = "PlacementTest", .dialog = dialog});
       auto& show = w.button("Показать", {.name = "?SHOW"});
       auto& chart = w.chart({.name = "?GRAPH", .hidden = true, .width = 400, .height = 200});
@@ -154,7 +154,7 @@ TEST_F(QtPlacement, AListOpensShowingItsColumnsAsFarAsTheScreenGoes) {
   auto opened = [&](std::vector<Column> columns, int listWidth) {
     static int n = 0;
     std::string title = "Ширина " + std::to_string(++n);
-    int thread = startThread([&](const ThreadParams&) {
+    int thread = startThread([&] {
       WindowController w(title, {.procedure = "PlacementTest"});
       w.list(columns, {.name = "?LIST", .width = listWidth});
       w.run();
@@ -188,7 +188,7 @@ TEST_F(QtPlacement, AListOpensShowingItsColumnsAsFarAsTheScreenGoes) {
 TEST_F(QtPlacement, APickerOpensOverItsCaller) {
   AppSettingsStore().updatePosition("PlacementTest", {.x = 500, .y = 300, .width = 300, .height = 200});
   AppSettingsStore().updatePosition("PlacementPicker", {.x = 0, .y = 0, .width = 420, .height = 260});
-  thread_ = startThread([](const ThreadParams&) {
+  thread_ = startThread([] {
     WindowController form("Форма", {.procedure = "PlacementTest", .dialog = true});
     auto& pick = form.button("Выбрать", {.name = "?PICK"});
     form.onAccepted(pick, [] {
@@ -220,7 +220,7 @@ TEST_F(QtPlacement, APickerOpensOverItsCaller) {
 // A window made taller gives the height to its list, not to the tabs over
 // it that hold a field or two.
 TEST_F(QtPlacement, ATallerWindowGivesItsHeightToTheList) {
-  thread_ = startThread([](const ThreadParams&) {
+  thread_ = startThread([] {
     std::string filter;
     WindowController w("Размещение", {.procedure = "PlacementTest"});
     auto& sheet = w.sheet({}, {.name = "?SHEET"});

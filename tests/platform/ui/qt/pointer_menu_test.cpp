@@ -46,7 +46,7 @@ class QtParts : public QtUi {
 
   // The same kind of window as the headless tests drive.
   int start(bool dialog = true, bool highlighter = false) {
-    return startThread([this, dialog, highlighter](const ThreadParams&) {
+    return startThread([this, dialog, highlighter] {
       WindowController w("Окно Qt", {.dialog = dialog, .focusHighlighter = highlighter});
       auto& file = w.menu("&Файл", {.name = "?FILE"});
       auto& print = file.item("&Печать\tF2", {.name = "?PRINTITEM"});
@@ -279,7 +279,7 @@ class QtMessageParent : public QtParts {
 };
 
 TEST_F(QtMessageParent, ABoxOfAThreadWithoutWindowsCentresOnTheFrame) {
-  int thread = startThread([](const ThreadParams&) { message(" Проба !", "Сообщение"); });
+  int thread = startThread([] { message(" Проба !", "Сообщение"); });
   int box = driver.waitMessage("Сообщение");
   ASSERT_TRUE(driver.waitUntil([&] { return backend->widget(box) != nullptr; }));
   settle();

@@ -38,9 +38,8 @@ TEST_F(QtProgramLocale, QtsFileDialogShowsRussianDatesAndTexts) {
   EXPECT_EQ(QLocale().name().toStdString(), "ru_RU");
   EXPECT_EQ(QLocale::system().name().toStdString(), "ru_RU");
 
-  const int t = startThread([&](const ThreadParams&) {
-    ui::askFileOpen("Открыть файл", "Все файлы|*.*", folder.path().string() + "/");
-  });
+  const int t =
+      startThread([&] { ui::askFileOpen("Открыть файл", "Все файлы|*.*", folder.path().string() + "/"); });
   const int d = driver.waitFileDialog();
   QTreeView* view = nullptr;
   ASSERT_TRUE(driver.waitUntil([&] {
@@ -77,7 +76,7 @@ TEST_F(QtProgramLocale, QtsFileDialogShowsRussianDatesAndTexts) {
 TEST_F(QtProgramLocale, ANumberSpinBoxKeepsThePicturesPoint) {
   QObject* held = ui::useLocale(*qApp, QLocale(QLocale::Russian, QLocale::Russia));
   Dec<15, 3> weight = *Decimal::parse("1.5");
-  const int t = startThread([&](const ThreadParams&) {
+  const int t = startThread([&] {
     ui::WindowController w("Вес", {.dialog = true});
     w.spin(&weight, {.min = "0", .max = "100", .step = "0.001"}, "n15.3", {.name = "?WEIGHT"});
     auto& done = w.button("Выход", {.name = "?DONE", .isCancel = true});

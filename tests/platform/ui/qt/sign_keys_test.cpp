@@ -55,7 +55,7 @@ TEST_P(QtSignKeys, DoWhatTheKeypadsDoUnlessTyped) {
   Dec<15, 2> amount = Decimal(2), balance = Decimal(0);
   Text<20> text, person;
   std::atomic<int> commands{0}, others{0};
-  const int t = startThread([&](const ThreadParams&) {
+  const int t = startThread([&] {
     WindowController w("Знаки", {.dialog = true});
     w.entry(&date, "d06.b", {.name = "?DATE"});
     w.entry(&amount, "n15.2", {.name = "?AMOUNT"});

@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <QAction>
 #include <QKeyEvent>
@@ -81,7 +82,7 @@ class QtTypedTextActs : public QtTypedText, public ::testing::WithParamInterface
 
   // The frame with the Insert button it hands to the active child.
   void startFrame() {
-    frameThread = startThread([](const ThreadParams&) {
+    frameThread = startThread([] {
       FrameWindow f("Рамка", {.procedure = "QtTypedTextFrame"});
       f.tool({.id = toolbar::Insert, .tip = "Добавить", .icon = "insert", .forwarded = true});
       f.onCommand(toolbar::Insert, [](const Event& e) {
@@ -99,7 +100,7 @@ class QtTypedTextActs : public QtTypedText, public ::testing::WithParamInterface
   // A child window of the frame with an entry holding "было", whose every
   // action tells what the program saw in the entry then.
   int startWindow() {
-    thread_ = startThread([this](const ThreadParams&) {
+    thread_ = startThread([this] {
       std::string text = "было";
       WindowController w("Ввод", {.procedure = "QtTypedText"});
       w.setToolbar({toolbar::Insert});
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
 // user types replaces the text instead of joining it.
 TEST_F(QtTypedText, TypingIntoTheFocusedEntryReplacesItsText) {
   std::string number = "1";
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     WindowController w("Номер", {.dialog = true});
     auto& entry = w.entry(&number, "s10", {.name = "?NUMBER"});
     auto& again = w.button("Снова", {.name = "?AGAIN"});
@@ -231,7 +232,7 @@ TEST_F(QtTypedText, AnEntryReportingEveryKeyKeepsTheBlanksTyped) {
   Text<120> formula;
   std::atomic<int> seen = 0;
   std::string stored;
-  int t = startThread([&](const ThreadParams&) {
+  int t = startThread([&] {
     WindowController w("Формула", {.dialog = true});
     auto& entry = w.entry(&formula, "s120", {.name = "?FORMULA", .immediate = true});
     w.onAccepted(entry, [&] {
@@ -260,3 +261,70 @@ TEST_F(QtTypedText, AnEntryReportingEveryKeyKeepsTheBlanksTyped) {
 }
 
 }  // namespace
+
+// The answer to a field just left (a period's end following a start typed
+// past it) may come before or after the user types in the next field:
+// either way what is typed is the field's text, and leaving it judges it.
+struct AnswerTiming {
+  const char* name;
+  bool typedFirst;  // the keys typed before the answer comes
+  friend std::ostream& operator<<(std::ostream& os, const AnswerTiming& t) { return os << t.name; }
+};
+
+class QtTypedTextAnswer : public QtTypedText, public ::testing::WithParamInterface<AnswerTiming> {};
+
+TEST_P(QtTypedTextAnswer, WhatIsTypedInTheNextFieldStands) {
+  std::string start = "1", end = "2", taken;
+  std::atomic<bool> go = false, answered = false;
+  int t = startThread([&] {
+    WindowController w("Период", {.dialog = true});
+    auto& from = w.entry(&start, "s10", {.name = "?START"});
+    w.entry(&end, "s10", {.name = "?END"});
+    auto& ok = w.button("Да", {.name = "?OK", .isDefault = true});
+    w.onAccepted(from, [&] {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!go && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      end = start;
+      answered = true;
+    });
+    w.onAccepted(ok, [&] {
+      taken = start + "-" + end;
+      w.close();
+    });
+    w.run();
+  });
+  int win = driver.waitWindow("Период");
+  // Keys reach an active window: its first field has the focus.
+  ASSERT_TRUE(driver.waitUntil([&] {
+    for (QLineEdit* e : backend->widget(win)->findChildren<QLineEdit*>())
+      if (e->hasFocus()) return true;
+    return false;
+  }));
+  driver.typeWithoutLeaving(win, "?START", "5");
+  driver.typeWithoutLeaving(win, "?END", "");  // as Tab brings it: the text selected
+  QLineEdit* next = nullptr;
+  for (QLineEdit* e : backend->widget(win)->findChildren<QLineEdit*>())
+    if (e->hasFocus()) next = e;
+  ASSERT_NE(next, nullptr);
+  auto answer = [&] {
+    go = true;
+    ASSERT_TRUE(driver.waitUntil([&] { return answered.load(); }));
+    driver.waitText(win, "?END", "5");  // the program's answer has reached the screen
+    const auto shown = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    driver.waitUntil([&] { return std::chrono::steady_clock::now() >= shown; });
+  };
+  if (!GetParam().typedFirst) answer();
+  QKeyEvent nine(QEvent::KeyPress, Qt::Key_9, Qt::NoModifier, "9");
+  QApplication::sendEvent(next, &nine);
+  if (GetParam().typedFirst) answer();
+  EXPECT_EQ(next->text(), "9");
+  QTest::keyClick(next, Qt::Key_Return);
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(taken, "5-9");
+}
+
+INSTANTIATE_TEST_SUITE_P(Timings, QtTypedTextAnswer,
+                         ::testing::Values(AnswerTiming{"AnswerAfterTheKeys", true},
+                                           AnswerTiming{"AnswerBeforeTheKeys", false}),
+                         [](const auto& info) { return std::string(info.param.name); });

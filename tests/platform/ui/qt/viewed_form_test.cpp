@@ -28,7 +28,7 @@ class QtViewedForm : public ListTests<QtUi>, public ::testing::WithParamInterfac
 
 TEST_P(QtViewedForm, ShowsItsFieldsReadOnlyWhenViewing) {
   const ViewCase& c = GetParam();
-  const int t = startThread([](const ThreadParams&) {
+  const int t = startThread([] {
     Items items;
     TableOpen open(items.access);
     items.access.clear();
