@@ -1383,7 +1383,7 @@ Status Database::failure(int rc, std::string_view what, int* code) {
 
 Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
   endSnapshot();
-  SqlStatement* st = statement(dialect().replaceRow("_primed", {"tbl", "id", "owner"}, {{"tbl", "id"}}),
+  SqlStatement* st = statement(dialect().replaceRow("_primed", {"tbl", "id", "owner"}, {SqlUniqueKey{{"tbl", "id"}}}),
                                {SqlVerb::Insert, "_primed"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
@@ -1556,7 +1556,8 @@ int unlinkIndexes(Database& db, const std::vector<std::string>& names) {
   // A server's index is dropped as it is, damaged or not.
   if (db.onServer()) {
     for (const std::string& n : names)
-      if (int rc = db.exec("DROP INDEX IF EXISTS " + quoteName(n)); rc != SQLITE_OK) return rc;
+      if (int rc = db.exec("DROP INDEX IF EXISTS " + quoteName(n), {SqlVerb::Schema}); rc != SQLITE_OK)
+        return rc;
     return SQLITE_OK;
   }
   int version = 0;
@@ -1593,20 +1594,23 @@ SqlStatement* Database::prepared(const std::string& sql, const SqlShape* shape) 
   return statements_.emplace(key, std::move(st)).first->second.get();
 }
 
-int Database::exec(const std::string& sql) {
+int Database::exec(const std::string& sql) { return conn_->exec(sql); }
+
+int Database::exec(const std::string& sql, const SqlShape& shape) {
   // A server's catalog holds an index as it understood it: the SQL the
   // index was made by is kept beside it, for readTableShape, sent with it
   // (one round trip, and one transaction when outside any).
   static const std::string kIndex = "CREATE INDEX ", kUnique = "CREATE UNIQUE INDEX ";
-  if (pg_) {
+  if (pg_ && shape.verb == SqlVerb::Schema) {
     size_t at = sql.compare(0, kIndex.size(), kIndex) == 0     ? kIndex.size()
                 : sql.compare(0, kUnique.size(), kUnique) == 0 ? kUnique.size()
                                                                : 0;
     size_t end = at ? sql.find(" ON ", at) : std::string::npos;
     if (end != std::string::npos)
-      return conn_->exec(sql + ";COMMENT ON INDEX " + sql.substr(at, end - at) + " IS " + sqlLiteral(sql));
+      return conn_->exec(sql + ";COMMENT ON INDEX " + sql.substr(at, end - at) + " IS " + sqlLiteral(sql),
+                         shape);
   }
-  return conn_->exec(sql);
+  return conn_->exec(sql, shape);
 }
 
 int Database::copyRecords(const TableSql& t, const char* records, size_t size, int count) {

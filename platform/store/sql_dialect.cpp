@@ -52,9 +52,10 @@ class FileDialect final : public SqlDialect {
     for (int i = 0; i < rows; ++i) sql += (i ? "," : "") + row;
     return sql + ")";
   }
+  std::string skippingConflicts(const std::string& insert) const override { return insert; }
   std::string reindex(const std::string& table) const override { return "REINDEX " + table; }
   std::string replaceRow(const std::string& table, const std::vector<std::string>& columns,
-                         const std::vector<std::vector<std::string>>&) const override {
+                         const std::vector<SqlUniqueKey>&) const override {
     return "INSERT OR REPLACE INTO " + table + "(" + joined(columns) + ") VALUES(" +
            parameters(columns.size()) + ")";
   }
@@ -96,11 +97,18 @@ class ServerDialect final : public SqlDialect {
     }
     return "(SELECT * FROM unnest(" + arrays + ") AS _rows(" + names + "))";
   }
+  std::string skippingConflicts(const std::string& insert) const override {
+    return insert + " ON CONFLICT DO NOTHING";
+  }
   std::string reindex(const std::string& table) const override { return "REINDEX TABLE " + table; }
   std::string replaceRow(const std::string& table, const std::vector<std::string>& columns,
-                         const std::vector<std::vector<std::string>>& keys) const override {
+                         const std::vector<SqlUniqueKey>& keys) const override {
     std::vector<UniqueKey> unique;
-    for (const std::vector<std::string>& k : keys) unique.push_back({joined(k), {}, k});
+    for (const SqlUniqueKey& k : keys) {
+      std::vector<std::string> names;
+      for (const std::string& c : k.columns) names.push_back(unquotedName(c));
+      unique.push_back({joined(k.columns), k.condition, names});
+    }
     return replacingRows(table, columns, "SELECT " + parameters(columns.size()), unique);
   }
 };

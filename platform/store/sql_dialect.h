@@ -6,15 +6,23 @@
 // for the server's connection to turn into its own. Every form is written for
 // both engines: a form one of them lacks does not compile.
 //
-// What a builder still writes in SQLite's form is turned into the server's
-// by its connection (pg_dialect.h); what only the file has (PRAGMAs, an
-// attached work file, sqlite_master) is written for the file alone.
+// What is left to the server's connection to turn is mechanical
+// (pg_dialect.h): parameters, blob literals, the file's column types; what
+// only the file has (PRAGMAs, an attached work file, sqlite_master) is
+// written for the file alone.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/store/sql_connection.h"
+
+// A unique key of a table as its builder made it: its columns, and the
+// condition of a partial one (empty: none), as written in its index.
+struct SqlUniqueKey {
+  std::vector<std::string> columns;
+  std::string condition;
+};
 
 class SqlDialect {
  public:
@@ -48,14 +56,21 @@ class SqlDialect {
   // text), `rows` rows. Prepared with SqlShape::parameterRows and
   // rowColumns set to the same: a server binds them as one array a column.
   virtual std::string parameterRows(const std::vector<SqlType>& columns, int rows) const = 0;
+  // An INSERT of rows of values (`insert`, its VALUES last) whose failure
+  // for a unique key leaves the transaction as it was. The file's statement
+  // undoes itself alone; a server's would fail the transaction, so there
+  // rows that break a key are left out, and the connection, finding fewer
+  // rows added than given, runs `insert` in a savepoint to fail naming the
+  // key. Prepared with SqlShape::rowsGiven and SqlShape::failing (`insert`).
+  virtual std::string skippingConflicts(const std::string& insert) const = 0;
   // The statement that builds a table's indexes anew from its rows.
   virtual std::string reindex(const std::string& table) const = 0;
   // An INSERT of one row, a parameter a column, that first deletes the rows
-  // holding any of the table's unique keys (`keys`, each its columns) the
-  // new row holds, as SQLite's INSERT OR REPLACE does. Prepared with
-  // {SqlVerb::Insert, table} (a server's begins with WITH).
+  // holding any of the table's unique keys (`keys`) the new row holds, as
+  // SQLite's INSERT OR REPLACE does. Prepared with {SqlVerb::Insert, table}
+  // (a server's begins with WITH).
   virtual std::string replaceRow(const std::string& table, const std::vector<std::string>& columns,
-                                 const std::vector<std::vector<std::string>>& keys) const = 0;
+                                 const std::vector<SqlUniqueKey>& keys) const = 0;
 };
 
 // The dialect of an engine; it lives as long as the program.

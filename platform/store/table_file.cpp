@@ -233,7 +233,8 @@ bool TableFile::ensureSchema() {
     // window that opens many tables tells nothing of each.
     const std::string create = "CREATE TABLE ", made = sql_->createTable(db.dialect());
     if (!look.exists && made.compare(0, create.size(), create) == 0 &&
-        db.exec("CREATE TEMP TABLE " + made.substr(create.size())) == kSqlOk) {
+        db.exec("CREATE TEMP TABLE " + made.substr(create.size()),
+                {.verb = SqlVerb::Schema, .sessionOnly = true}) == kSqlOk) {
       db.checkedTables.insert(sql_->label);
       return true;
     }
@@ -264,8 +265,8 @@ bool TableFile::ensureSchema() {
   }
   int keyError = 0;  // a damaged key that could not be built again
   if (!look.exists) {
-    bool ok = db.exec(sql_->createTable(db.dialect())) == kSqlOk;
-    for (size_t k = 0; ok && k < sql_->createIndex.size(); ++k) ok = db.exec(sql_->createIndex[k]) == kSqlOk;
+    bool ok = db.exec(sql_->createTable(db.dialect()), {SqlVerb::Schema}) == kSqlOk;
+    for (size_t k = 0; ok && k < sql_->createIndex.size(); ++k) ok = db.exec(sql_->createIndex[k], {SqlVerb::Schema}) == kSqlOk;
     if (ok && db.schemaVersion() == 0) ok = setSchemaVersion(db, kSchemaVersion) == kSqlOk;
     if (!ok) {
       setError(db.failureCode(db.errorCode(), sql_->label));
@@ -277,9 +278,10 @@ bool TableFile::ensureSchema() {
     bool ok = true;
     for (int f : look.missingColumns)
       ok = ok && db.exec("ALTER TABLE " + sql_->table + " ADD COLUMN " +
-                         sql_->columnDefinition(db.dialect(), size_t(f))) == kSqlOk;
+                         sql_->columnDefinition(db.dialect(), size_t(f)),
+                         {SqlVerb::Schema}) == kSqlOk;
     for (const std::string& name : look.strayIndexes)
-      ok = ok && db.exec("DROP INDEX " + quoted(name)) == kSqlOk;
+      ok = ok && db.exec("DROP INDEX " + quoted(name), {SqlVerb::Schema}) == kSqlOk;
     if (!ok) {
       setError(db.failureCode(db.errorCode(), sql_->label));
       db.rollback();
@@ -287,11 +289,11 @@ bool TableFile::ensureSchema() {
       return false;
     }
     for (int k : look.badKeys) {
-      db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k]));
+      db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k]), {SqlVerb::Schema});
       // A key that cannot be built (records repeating a unique key) is left
       // out; the others still are built.
       if (db.exec("SAVEPOINT key") != kSqlOk) continue;
-      if (int rc = db.exec(sql_->createIndex[k]); rc != kSqlOk) {
+      if (int rc = db.exec(sql_->createIndex[k], {SqlVerb::Schema}); rc != kSqlOk) {
         keyError = db.failureCode(db.errorCode(), sql_->indexNames[k]);
         db.exec("ROLLBACK TO key");
       }
@@ -333,8 +335,8 @@ bool TableFile::rebuildKeys(bool reportDamage) {
       ok = unlinkIndexes(db, sql_->indexNames) == kSqlOk;
     }
     for (size_t k = 0; ok && k < sql_->indexNames.size(); ++k)
-      ok = db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k])) == kSqlOk &&
-           db.exec(sql_->createIndex[k]) == kSqlOk;
+      ok = db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k]), {SqlVerb::Schema}) == kSqlOk &&
+           db.exec(sql_->createIndex[k], {SqlVerb::Schema}) == kSqlOk;
     if (!ok) {
       lastResult = db.errorCode();
       setError(db.failureCode(lastResult, sql_->label));
@@ -1421,7 +1423,7 @@ Status TableFile::add() {
   db_->endSnapshot();
   duplicateKey_ = -1;
   for (int attempt = 0;; ++attempt) {
-    if (!insert_ && !(insert_ = db_->statement(sql_->insert, sql_->insertShape)))
+    if (!insert_ && !(insert_ = db_->statement(db_->dialect().skippingConflicts(sql_->insert), sql_->insertShape)))
       return failSqlite(db_->errorCode());
     StatementUse use(insert_);
     const int64_t before = db_->connection().totalChanges();
@@ -1481,7 +1483,7 @@ Status TableFile::beginLoad() {
   loadDropped_.clear();  // what an earlier load dropped its rollback brought back
   for (size_t k = 0; k < desc_.keys.size(); ++k) {
     if (desc_.keys[k].kind != KeyKind::Duplicates) continue;
-    if (db_->exec("DROP INDEX " + quoted(sql_->indexNames[k])) != kSqlOk) return failSqlite(db_->errorCode());
+    if (db_->exec("DROP INDEX " + quoted(sql_->indexNames[k]), {SqlVerb::Schema}) != kSqlOk) return failSqlite(db_->errorCode());
     loadDropped_.push_back(int(k));
   }
   dropBatch();
@@ -1490,7 +1492,7 @@ Status TableFile::beginLoad() {
 
 Status TableFile::endLoad() {
   for (const int k : std::exchange(loadDropped_, {}))
-    if (db_->exec(sql_->createIndex[size_t(k)]) != kSqlOk) return failSqlite(db_->errorCode());
+    if (db_->exec(sql_->createIndex[size_t(k)], {SqlVerb::Schema}) != kSqlOk) return failSqlite(db_->errorCode());
   return Status::Ok;
 }
 
@@ -1527,7 +1529,8 @@ Status TableFile::addQueued(const char* records, int count) {
       for (int i = 1; i < fields; ++i) row += ",?";
       row += ")";
       for (int i = 0; i < manyRows(); ++i) sql += (i ? "," : "") + row;
-      if (!(insertMany_ = db_->statement(sql))) return failSqlite(db_->errorCode());
+      if (!(insertMany_ = db_->statement(sql, {SqlVerb::Insert, sql_->table})))
+        return failSqlite(db_->errorCode());
     }
     StatementUse use(insertMany_);
     const int64_t before = db_->connection().totalChanges();
@@ -1775,7 +1778,7 @@ Status TableFile::empty() {
   if (db_->readOnly()) return fail(Status::ReadOnly);
   db_->endSnapshot();
   const int64_t before = db_->connection().totalChanges();
-  int rc = db_->exec("DELETE FROM " + sql_->table);
+  int rc = db_->exec("DELETE FROM " + sql_->table, {SqlVerb::Delete, sql_->table});
   if (rc != kSqlOk) return failSqlite(db_->errorCode());
   int code = 0;
   if (Status s = db_->unmarkAllPrimed(sql_->label, &code); s != Status::Ok) {

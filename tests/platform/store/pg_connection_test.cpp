@@ -49,13 +49,18 @@ class PgConnectionTest : public testing::Test {
     return c;
   }
 
+  // SQL run as it stands, or with what it does told.
   void exec(SqlConnection& c, const std::string& sql) {
     ASSERT_EQ(c.exec(sql), SQLITE_OK) << sql << ": " << c.message();
   }
+  void exec(SqlConnection& c, const std::string& sql, const SqlShape& shape) {
+    ASSERT_EQ(c.exec(sql, shape), SQLITE_OK) << sql << ": " << c.message();
+  }
 
-  std::unique_ptr<SqlStatement> prepare(SqlConnection& c, const std::string& sql) {
+  // A read, or a statement whose shape tells what it does.
+  std::unique_ptr<SqlStatement> prepare(SqlConnection& c, const std::string& sql, const SqlShape& shape = {}) {
     int rc;
-    auto st = c.prepare(sql, rc);
+    auto st = c.prepare(sql, shape, rc);
     EXPECT_TRUE(st) << sql << ": " << c.message();
     return st;
   }
@@ -96,7 +101,7 @@ TEST_F(PgConnectionTest, EveryColumnTypeComesBackAsBound) {
       {-999999999999999999, 1.0 / 3, wide, std::string(200, '\xe9')},
       {INT64_MIN, -0.0, wide, "z"},
   };
-  auto insert = prepare(*db_, "INSERT INTO t(_v, i, r, w, s) VALUES(?, ?, ?, ?, ?)");
+  auto insert = prepare(*db_, "INSERT INTO t(_v, i, r, w, s) VALUES(?, ?, ?, ?, ?)", {SqlVerb::Insert, "t"});
   ASSERT_TRUE(insert);
   std::vector<int64_t> ids;
   for (const Row& row : rows) {
@@ -181,7 +186,7 @@ TEST_F(PgConnectionTest, TheServerOrdersTextsAsTheProgram) {
   std::sort(texts.begin(), texts.end());
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   exec(*db_, "BEGIN");
-  auto insert = prepare(*db_, "INSERT INTO t(s) VALUES(?)");
+  auto insert = prepare(*db_, "INSERT INTO t(s) VALUES(?)", {SqlVerb::Insert, "t"});
   for (const std::string& t : texts) {
     insert->bindText(1, t);
     ASSERT_EQ(insert->step(), SQLITE_DONE) << db_->message();
@@ -224,7 +229,7 @@ TEST_F(PgConnectionTest, TheStoresConflictFormsWorkOnTheServer) {
   exec(*db_, "CREATE TABLE _primed(tbl " + text + " NOT NULL, id " + integer + " NOT NULL, owner " + text +
                  " NOT NULL, PRIMARY KEY(tbl, id))" + d.keyedTableEnd());
   int rc = 0;
-  auto prime = db_->prepare(d.replaceRow("_primed", {"tbl", "id", "owner"}, {{"tbl", "id"}}),
+  auto prime = db_->prepare(d.replaceRow("_primed", {"tbl", "id", "owner"}, {SqlUniqueKey{{"tbl", "id"}}}),
                             {SqlVerb::Insert, "_primed"}, rc);
   ASSERT_TRUE(prime) << db_->message();
   for (const char* owner : {"first", "second"}) {
@@ -295,7 +300,7 @@ TEST_F(PgConnectionTest, TheFileLayersTableStatementsRunOnTheServer) {
   const TableSql& t = *tableSql(DocTable);
   exec(*db_, t.createTable(sqlDialect(SqlEngine::Server)));
   for (const std::string& index : t.createIndex) exec(*db_, index);
-  auto insert = prepare(*db_, t.insert);
+  auto insert = prepare(*db_, sqlDialect(SqlEngine::Server).skippingConflicts(t.insert), t.insertShape);
   ASSERT_TRUE(insert);
   std::vector<int64_t> ids;
   // Record texts are given in UTF-8 and held in 1251.
@@ -336,7 +341,7 @@ TEST_F(PgConnectionTest, TheFileLayersTableStatementsRunOnTheServer) {
 
   // The update of a record read at version 7: once, then the version read
   // is stale and nothing changes (the "changed since read" check).
-  auto update = prepare(*db_, t.update);
+  auto update = prepare(*db_, t.update, t.updateShape());
   ASSERT_TRUE(update);
   DocRecord changed{};
   changed.NUMBER = 2;
@@ -429,18 +434,20 @@ TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {
   exec(*db_, "INSERT INTO t(k, s) VALUES(1, '')");
   struct Case {
     const char* sql;
+    SqlShape shape;
     int code;
     const char* words;  // in the server's message
   };
+  const SqlShape insert{SqlVerb::Insert, "t"};
   const Case cases[] = {
-      {"INSERT INTO t(k, s) VALUES(1, '')", SQLITE_CONSTRAINT_UNIQUE, "t.k"},
-      {"INSERT INTO t(k, s) VALUES(2, NULL)", SQLITE_CONSTRAINT, "\"s\""},
-      {"SELECT * FROM missing", SQLITE_ERROR, "missing"},
-      {"SELEC 1", SQLITE_ERROR, "SELEC"},
+      {"INSERT INTO t(k, s) VALUES(1, '')", insert, SQLITE_CONSTRAINT_UNIQUE, "t.k"},
+      {"INSERT INTO t(k, s) VALUES(2, NULL)", insert, SQLITE_CONSTRAINT, "\"s\""},
+      {"SELECT * FROM missing", {}, SQLITE_ERROR, "missing"},
+      {"SELEC 1", {}, SQLITE_ERROR, "SELEC"},
   };
   for (const Case& c : cases) {
     int rc = SQLITE_OK;
-    auto st = db_->prepare(c.sql, rc);
+    auto st = db_->prepare(c.sql, c.shape, rc);
     if (st) rc = st->step();
     EXPECT_EQ(rc, c.code) << c.sql;
     EXPECT_EQ(db_->errorCode(), c.code) << c.sql;
@@ -451,12 +458,21 @@ TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {
   // alone, as on the file: the transaction goes on and keeps the rest.
   exec(*db_, "BEGIN");
   EXPECT_FALSE(db_->autocommit());
-  exec(*db_, "INSERT INTO t(k, s) VALUES(2, '')");
-  EXPECT_EQ(db_->exec("INSERT INTO t(k, s) VALUES(1, '')"), SQLITE_CONSTRAINT_UNIQUE);
+  exec(*db_, "INSERT INTO t(k, s) VALUES(2, '')", insert);
+  EXPECT_EQ(db_->exec("INSERT INTO t(k, s) VALUES(1, '')", insert), SQLITE_CONSTRAINT_UNIQUE);
   int rc = SQLITE_OK;
   EXPECT_FALSE(db_->prepare("SELECT * FROM missing", rc));
   EXPECT_EQ(rc, SQLITE_ERROR);
-  auto add = prepare(*db_, "INSERT INTO t(k, s) VALUES(?, '')");
+  // An INSERT of values skips a conflict, so as not to fail the
+  // transaction, then fails as given, naming the key.
+  const SqlDialect& server = sqlDialect(SqlEngine::Server);
+  auto skipping = [&](const std::string& given, int rows) {
+    SqlShape shape = insert;
+    shape.rowsGiven = rows;
+    shape.failing = given;
+    return prepare(*db_, server.skippingConflicts(given), shape);
+  };
+  auto add = skipping("INSERT INTO t(k, s) VALUES(?, '')", 1);
   ASSERT_TRUE(add);
   for (int64_t k : {1, 3}) {
     add->bindInt64(1, k);
@@ -464,15 +480,16 @@ TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {
     add->reset();
   }
   EXPECT_NE(db_->message().find("t.k"), std::string::npos) << "the key is named: " << db_->message();
-  exec(*db_, "UPDATE t SET k = 4 WHERE k = 3");
-  EXPECT_EQ(db_->exec("UPDATE t SET k = 1 WHERE k = 4"), SQLITE_CONSTRAINT_UNIQUE);
-  auto move = prepare(*db_, "UPDATE t SET s = ?, k = ? WHERE k = ?");
+  const SqlShape update{SqlVerb::Update, "t", true};
+  exec(*db_, "UPDATE t SET k = 4 WHERE k = 3", update);
+  EXPECT_EQ(db_->exec("UPDATE t SET k = 1 WHERE k = 4", update), SQLITE_CONSTRAINT_UNIQUE);
+  auto move = prepare(*db_, "UPDATE t SET s = ?, k = ? WHERE k = ?", update);
   ASSERT_TRUE(move);
   move->bindText(1, "moved");
   move->bindInt64(2, 2);
   move->bindInt64(3, 4);
   EXPECT_EQ(move->step(), SQLITE_CONSTRAINT_UNIQUE) << db_->message();
-  auto many = prepare(*db_, "INSERT OR FAIL INTO t(k, s) VALUES(?, ''), (?, '')");
+  auto many = skipping("INSERT INTO t(k, s) VALUES(?, ''), (?, '')", 2);
   ASSERT_TRUE(many);
   many->bindInt64(1, 5);
   many->bindInt64(2, 2);
@@ -516,7 +533,7 @@ TEST_F(PgConnectionTest, TheWriteLockMakesASecondWriterWaitThenBusy) {
 }
 
 // A write sent as SQL outside a transaction (a table emptied, a change of
-// the schema) takes the write lock as a single statement's write does, in
+// the schema), told so by its shape, takes the write lock as a single statement's write does, in
 // the one round trip that carries it: it waits for another writer's
 // transaction to end, and is told SQLITE_BUSY, leaving nothing open, when
 // that outlasts its wait.
@@ -530,15 +547,17 @@ TEST_F(PgConnectionTest, SqlWritingOutsideATransactionTakesTheWriteLock) {
   const std::string inIndex = "SELECT count(*) FROM pg_indexes WHERE indexname = 'by_k'";
   struct Case {
     const char* sql;
+    SqlVerb verb;
     const char* seen;  // what the holder reads of it
     int64_t before, after;
   };
   const Case cases[] = {
-      {"INSERT INTO t(k) VALUES(1),(2)", "SELECT count(*) FROM t", 0, 2},
-      {"UPDATE t SET k = k + 10", "SELECT sum(k) FROM t", 3, 23},
-      {"DELETE FROM t WHERE k = 11", "SELECT count(*) FROM t", 2, 1},
-      {"CREATE INDEX by_k ON t(k)", inIndex.c_str(), 0, 1},
-      {"ALTER TABLE t ADD COLUMN m INTEGER NOT NULL DEFAULT 7", "SELECT count(*) FROM t WHERE m = 7", -1, 1},
+      {"INSERT INTO t(k) VALUES(1),(2)", SqlVerb::Insert, "SELECT count(*) FROM t", 0, 2},
+      {"UPDATE t SET k = k + 10", SqlVerb::Update, "SELECT sum(k) FROM t", 3, 23},
+      {"DELETE FROM t WHERE k = 11", SqlVerb::Delete, "SELECT count(*) FROM t", 2, 1},
+      {"CREATE INDEX by_k ON t(k)", SqlVerb::Schema, inIndex.c_str(), 0, 1},
+      {"ALTER TABLE t ADD COLUMN m INTEGER NOT NULL DEFAULT 7", SqlVerb::Schema,
+       "SELECT count(*) FROM t WHERE m = 7", -1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -548,7 +567,7 @@ TEST_F(PgConnectionTest, SqlWritingOutsideATransactionTakesTheWriteLock) {
     uint64_t trips = 0;
     std::thread writer([&] {
       const uint64_t before = db_->roundTrips();
-      rc = db_->exec(c.sql);
+      rc = db_->exec(c.sql, {c.verb, "t"});
       trips = db_->roundTrips() - before;
       done = true;
     });
@@ -567,7 +586,7 @@ TEST_F(PgConnectionTest, SqlWritingOutsideATransactionTakesTheWriteLock) {
 
   // Held past the wait: busy, the write not made, no transaction left open.
   ASSERT_EQ(beginWrite(*holder, 1000), SQLITE_OK);
-  EXPECT_EQ(db_->exec("DELETE FROM t"), SQLITE_BUSY) << db_->message();
+  EXPECT_EQ(db_->exec("DELETE FROM t", {SqlVerb::Delete, "t"}), SQLITE_BUSY) << db_->message();
   EXPECT_EQ(db_->errorCode(), SQLITE_BUSY);
   EXPECT_TRUE(db_->autocommit());
   exec(*holder, "COMMIT");
@@ -740,7 +759,7 @@ int backend(PgConnection& c) { return PQbackendPID(c.handle()); }
 TEST_F(PgConnectionTest, AConnectionLostOutsideATransactionIsMadeAgainByWhatComesNext) {
   exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
   auto count = prepare(*db_, "SELECT count(*) FROM t");
-  auto add = prepare(*db_, "INSERT INTO t(k) VALUES(?)");
+  auto add = prepare(*db_, "INSERT INTO t(k) VALUES(?)", {SqlVerb::Insert, "t"});
   ASSERT_TRUE(count && add);
   auto rows = [&] {
     const int rc = count->step();
@@ -810,7 +829,7 @@ TEST_F(PgConnectionTest, AConnectionLostOutsideATransactionIsMadeAgainByWhatCome
 // server rolled it back whole, and the next transaction goes on as usual.
 TEST_F(PgConnectionTest, AConnectionLostInsideATransactionFailsItWhole) {
   exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
-  auto add = prepare(*db_, "INSERT INTO t(k) VALUES(?)");
+  auto add = prepare(*db_, "INSERT INTO t(k) VALUES(?)", {SqlVerb::Insert, "t"});
   ASSERT_TRUE(add);
   struct Case {
     const char* name;
@@ -855,7 +874,7 @@ TEST(PgConnectionRestart, AStatementAfterTheServerRestartedRunsOnANewSession) {
   auto db = PgConnection::open(address, rc, message);
   ASSERT_TRUE(db) << message;
   ASSERT_EQ(db->exec("CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)"), SQLITE_OK);
-  auto add = db->prepare("INSERT INTO t(k) VALUES(?)", rc);
+  auto add = db->prepare("INSERT INTO t(k) VALUES(?)", {SqlVerb::Insert, "t"}, rc);
   ASSERT_TRUE(add) << db->message();
   add->bindInt64(1, 1);
   ASSERT_EQ(add->step(), SQLITE_DONE) << db->message();

@@ -1,8 +1,10 @@
-// SQLite's SQL, as the file layer writes it, turned into the server's.
+// The server's SQL: what is left to turn mechanically in the text the
+// layer gives, and the forms its dialect writes.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "platform/store/pg_dialect.h"
+#include "platform/store/sql_dialect.h"
 
 namespace {
 
@@ -31,71 +33,49 @@ TEST(ServerDialect, TurnsEachSqliteFormIntoTheServers) {
        "CREATE UNIQUE INDEX \"G.k\" ON \"G\"(\"S\" DESC,\"N\") WHERE (\"S\"<>'' OR \"N\"<>0)"},
       {"ALTER TABLE \"G\" ADD COLUMN \"D\" INTEGER NOT NULL DEFAULT 0",
        "ALTER TABLE \"G\" ADD COLUMN \"D\" bigint NOT NULL DEFAULT 0"},
-      // SQLite's hints and shorthands
+      // a query in FROM, named
       {"SELECT count(*) FROM (SELECT 1 FROM t LIMIT ?1)", "SELECT count(*) FROM (SELECT 1 FROM t LIMIT $1) AS _q1"},
       {"SELECT x FROM (SELECT a AS x FROM t) w WHERE x IN (SELECT b FROM (SELECT (1) AS b) AS u)",
        "SELECT x FROM (SELECT a AS x FROM t) w WHERE x IN (SELECT b FROM (SELECT (1) AS b) AS u)"},
-      {"SELECT * FROM (SELECT 1) JOIN (SELECT 2) ON 1",
+      {"SELECT * FROM (SELECT 1) JOIN (SELECT 2) ON true",
        "SELECT * FROM (SELECT 1) AS _q1 JOIN (SELECT 2) AS _q2 ON true"},
+      // what means something else on the server passes as it stands, for
+      // the server to refuse
       {"SELECT max(a), min(b) FROM t", "SELECT max(a), min(b) FROM t"},
-      {"INSERT INTO n(t,k,h) VALUES(?,?,?) ON CONFLICT(t,k) DO UPDATE SET h=max(h, excluded.h)",
-       "INSERT INTO n(t,k,h) VALUES($1,$2,$3) ON CONFLICT(t,k) DO UPDATE SET h=CASE WHEN (h) IS NULL OR "
-       "(excluded.h) IS NULL THEN NULL ELSE GREATEST(h, excluded.h) END"},
-      {"SELECT min(max(a,b),c) FROM t",
-       "SELECT CASE WHEN (CASE WHEN (a) IS NULL OR (b) IS NULL THEN NULL ELSE GREATEST(a,b) END) IS NULL OR "
-       "(c) IS NULL THEN NULL ELSE LEAST(CASE WHEN (a) IS NULL OR (b) IS NULL THEN NULL ELSE GREATEST(a,b) "
-       "END,"
-       "c) END FROM t"},
-      // conflicts
+      {"SELECT min(max(a,b),c) FROM t", "SELECT min(max(a,b),c) FROM t"},
+      {"SELECT * FROM t JOIN u ON 1", "SELECT * FROM t JOIN u ON 1"},
       {"INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)",
-       "INSERT INTO _primed(tbl, id, owner) VALUES($1, $2, $3)"},
+       "INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES($1, $2, $3)"},
       {"INSERT OR FAIL INTO \"G\"(_v,\"A\") VALUES (?,?),(?,?)",
-       "INSERT INTO \"G\"(_v,\"A\") VALUES ($1,$2),($3,$4) ON CONFLICT DO NOTHING"},
+       "INSERT OR FAIL INTO \"G\"(_v,\"A\") VALUES ($1,$2),($3,$4)"},
+      {"INSERT INTO \"G\"(_v,\"A\") VALUES(?,?)", "INSERT INTO \"G\"(_v,\"A\") VALUES($1,$2)"},
       {"INSERT INTO _rebuilt SELECT * FROM \"G\"", "INSERT INTO _rebuilt SELECT * FROM \"G\""},
   };
   for (const Translated& c : cases) EXPECT_EQ(toServerSql(c.sqlite).sql, c.server) << c.sqlite;
+  EXPECT_EQ(toServerSql("SELECT ?3, ?").parameters, 4);
+  EXPECT_EQ(unquotedName("\"A\"\"b\""), "A\"b");
 }
 
-// What the connection needs to know of a statement besides its text.
-TEST(ServerDialect, TellsWhatAStatementDoesAndToWhat) {
-  ServerSql s = toServerSql("INSERT INTO \"Goods\"(_v,\"A\") VALUES(?,(?))");
-  EXPECT_EQ(s.parameters, 2);
-  EXPECT_EQ(s.verb, SqlVerb::Insert);
-  EXPECT_EQ(s.insertInto, "\"Goods\"");
-  EXPECT_TRUE(s.conflictsSkipped);
-  EXPECT_EQ(s.rowsGiven, 1);
-  EXPECT_EQ(s.plain, "INSERT INTO \"Goods\"(_v,\"A\") VALUES($1,($2))");
-  EXPECT_EQ(withReturnedId(s.plain), "INSERT INTO \"Goods\"(_v,\"A\") VALUES($1,($2)) RETURNING _id");
-  EXPECT_EQ(toServerSql("INSERT OR FAIL INTO t(a) VALUES(1),(2),(3)").rowsGiven, 3);
-  for (const char* own :
-       {"INSERT OR REPLACE INTO _primed(tbl) VALUES(?)",
-        "INSERT INTO n(t) VALUES(?) ON CONFLICT(t) DO UPDATE SET h=1", "INSERT INTO t SELECT * FROM u"})
-    EXPECT_FALSE(toServerSql(own).conflictsSkipped) << own;
-  EXPECT_EQ(toServerSql("INSERT OR REPLACE INTO _primed(tbl) VALUES(?)").insertInto, "_primed");
+// The forms whose meaning the server's dialect writes for it.
+TEST(ServerDialect, WritesTheFormsTheLayerAsksFor) {
+  const SqlDialect& d = sqlDialect(SqlEngine::Server);
+  const std::string insert = "INSERT INTO \"Goods\"(_v,\"A\") VALUES(?,(?))";
+  EXPECT_EQ(d.skippingConflicts(insert), insert + " ON CONFLICT DO NOTHING");
+  EXPECT_EQ(sqlDialect(SqlEngine::File).skippingConflicts(insert), insert);
+  EXPECT_EQ(withReturnedId(toServerSql(insert).sql),
+            "INSERT INTO \"Goods\"(_v,\"A\") VALUES($1,($2)) RETURNING _id");
+  EXPECT_EQ(d.greatest("h", "excluded.h"),
+            "CASE WHEN (h) IS NULL OR (excluded.h) IS NULL THEN NULL ELSE GREATEST(h, excluded.h) END");
 
-  // A replace deletes what holds any key its new rows hold; a key on a
-  // column the INSERT does not name is left to fail the statement.
-  s = toServerSql("INSERT OR REPLACE INTO r(a, \"B\") VALUES(?, ?), (?, 1)");
-  EXPECT_EQ(s.replace.table, "r");
-  EXPECT_EQ(s.replace.columns, (std::vector<std::string>{"a", "\"B\""}));
-  EXPECT_EQ(
-      replacingInsert(s, {{"a", "", {"a"}}, {"\"B\", c", "", {"B", "c"}}, {"\"B\"", "a <> 0", {"B", "a"}}}),
-      "WITH _new AS (SELECT a, \"B\" FROM r WHERE false UNION ALL SELECT $1, $2 UNION ALL SELECT $3, 1), "
-      "_gone AS (DELETE FROM r WHERE ((a) IN (SELECT a FROM _new)) OR ((\"B\") IN (SELECT \"B\" FROM _new "
-      "WHERE a <> 0) AND a <> 0) RETURNING 1) INSERT INTO r(a, \"B\") SELECT a, \"B\" FROM _new WHERE "
-      "(SELECT count(*) FROM _gone) >= 0");
-
-  s = toServerSql("UPDATE \"G\" SET _v=_v+1,\"A\"=?,b=max(b, ?) WHERE _id=? AND _v=?");
-  EXPECT_EQ(s.verb, SqlVerb::Update);
-  EXPECT_EQ(s.updateTable, "\"G\"");
-  EXPECT_EQ(s.setColumns, (std::vector<std::string>{"_v", "\"A\"", "b"}));
-  EXPECT_EQ(unquotedName("\"A\"\"b\""), "A\"b");
-
-  EXPECT_EQ(toServerSql("SELECT ?3, ?").parameters, 4);
-  EXPECT_EQ(toServerSql("DELETE FROM t").verb, SqlVerb::Delete);
-  EXPECT_EQ(toServerSql("  CREATE INDEX i ON t(a)").verb, SqlVerb::Schema);
-  EXPECT_EQ(toServerSql("WITH x AS (SELECT 1) SELECT * FROM x").verb, SqlVerb::Read);
-  EXPECT_EQ(toServerSql("SAVEPOINT s").verb, SqlVerb::Other);
+  // A replace deletes what holds any key its new row holds, a partial key
+  // only within its condition; a key on a column the INSERT does not name
+  // is left to fail the statement.
+  EXPECT_EQ(d.replaceRow("r", {"a", "\"B\""},
+                         {SqlUniqueKey{{"a"}}, SqlUniqueKey{{"\"B\"", "c"}}, SqlUniqueKey{{"\"B\"", "a"}, "a <> 0"}}),
+            "WITH _new AS (SELECT a, \"B\" FROM r WHERE false UNION ALL SELECT ?, ?), "
+            "_gone AS (DELETE FROM r WHERE ((a) IN (SELECT a FROM _new)) OR ((\"B\", a) IN (SELECT \"B\", a "
+            "FROM _new WHERE a <> 0) AND a <> 0) RETURNING 1) INSERT INTO r(a, \"B\") SELECT a, \"B\" FROM "
+            "_new WHERE (SELECT count(*) FROM _gone) >= 0");
 }
 
 TEST(ServerDialect, TellsTheServersFailuresInSqliteCodes) {
