@@ -1230,7 +1230,8 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
       }
       case DeleteRule::Clear: {
         SqlStatement* st = statement("UPDATE " + from + " SET _v=_v+1," + column + "=" +
-                                     (f.type == FieldType::Text ? "''" : "0") + " WHERE " + column + "=?");
+                                         (f.type == FieldType::Text ? "''" : "0") + " WHERE " + column + "=?",
+                                     {SqlVerb::Update, from, tableSql(*r.child)->inUniqueKey[r.childField]});
         if (!st) return Removal::Failed;
         StatementUse use(st);
         link.bind(*st, 1);
@@ -1248,7 +1249,7 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
     }
   }
   if (!giveNumbersBack(table, id)) return Removal::Failed;
-  SqlStatement* erase = statement("DELETE FROM " + quoted + " WHERE _id=?");
+  SqlStatement* erase = statement("DELETE FROM " + quoted + " WHERE _id=?", {SqlVerb::Delete, quoted});
   if (!erase) return Removal::Failed;
   StatementUse use(erase);
   erase->bindInt64(1, id);
@@ -1279,7 +1280,8 @@ bool Database::giveNumbersBack(const std::string& table, int64_t id) {
     SqlStatement* back = statement(
         "UPDATE _numbers SET high = high - step WHERE tbl = ?1 AND key = ?2 "
         "AND high = (SELECT " +
-        quoteName(field) + " FROM " + quoteName(table) + " WHERE _id = ?3)");
+            quoteName(field) + " FROM " + quoteName(table) + " WHERE _id = ?3)",
+        {SqlVerb::Update, "_numbers"});
     if (!back) return false;
     StatementUse use(back);
     back->bindText(1, table);
@@ -1381,7 +1383,7 @@ Status Database::failure(int rc, std::string_view what, int* code) {
 
 Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
   endSnapshot();
-  SqlStatement* st = statement(dialect().replaceRow("_primed", {"tbl", "id", "owner"}, {{"tbl", "id"}}),
+  SqlStatement* st = statement(dialect().replaceRow("_primed", {"tbl", "id", "owner"}, {SqlUniqueKey{{"tbl", "id"}}}),
                                {SqlVerb::Insert, "_primed"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
@@ -1397,7 +1399,7 @@ Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
 
 Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
   endSnapshot();
-  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ? AND id = ?");
+  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ? AND id = ?", {SqlVerb::Delete, "_primed"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
@@ -1412,7 +1414,7 @@ Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
 Status Database::unmarkAllPrimed(const std::string& table, int* code) {
   if (kind_ != DatabaseKind::Main) return Status::Ok;  // work files have no marks
   endSnapshot();
-  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ?");
+  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ?", {SqlVerb::Delete, "_primed"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
@@ -1448,7 +1450,8 @@ Status Database::keepNumberHandedOut(const std::string& table, std::string_view 
       // The stored column named by its table: a server finds a bare `high`
       // ambiguous beside excluded.high, the file reads both alike.
       "ON CONFLICT(tbl, key) DO UPDATE SET high = " +
-      dialect().greatest("_numbers.high", "excluded.high"));
+          dialect().greatest("_numbers.high", "excluded.high"),
+      {SqlVerb::Insert, "_numbers"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
@@ -1553,7 +1556,8 @@ int unlinkIndexes(Database& db, const std::vector<std::string>& names) {
   // A server's index is dropped as it is, damaged or not.
   if (db.onServer()) {
     for (const std::string& n : names)
-      if (int rc = db.exec("DROP INDEX IF EXISTS " + quoteName(n)); rc != SQLITE_OK) return rc;
+      if (int rc = db.exec("DROP INDEX IF EXISTS " + quoteName(n), {SqlVerb::Schema}); rc != SQLITE_OK)
+        return rc;
     return SQLITE_OK;
   }
   int version = 0;
@@ -1578,28 +1582,35 @@ SqlStatement* Database::statement(const std::string& sql, const SqlShape& shape)
 }
 
 SqlStatement* Database::prepared(const std::string& sql, const SqlShape* shape) {
-  auto it = statements_.find(sql);
+  // A server's rows of parameters are arrays of any length: the same text
+  // serves another count of rows, which its shape tells.
+  const std::string key =
+      shape && shape->parameterRows ? sql + "\n" + std::to_string(shape->parameterRows) : sql;
+  auto it = statements_.find(key);
   if (it != statements_.end()) return it->second.get();
   int rc = SQLITE_OK;
   std::unique_ptr<SqlStatement> st = shape ? conn_->prepare(sql, *shape, rc) : conn_->prepare(sql, rc);
   if (!st) return nullptr;
-  return statements_.emplace(sql, std::move(st)).first->second.get();
+  return statements_.emplace(key, std::move(st)).first->second.get();
 }
 
-int Database::exec(const std::string& sql) {
+int Database::exec(const std::string& sql) { return conn_->exec(sql); }
+
+int Database::exec(const std::string& sql, const SqlShape& shape) {
   // A server's catalog holds an index as it understood it: the SQL the
   // index was made by is kept beside it, for readTableShape, sent with it
   // (one round trip, and one transaction when outside any).
   static const std::string kIndex = "CREATE INDEX ", kUnique = "CREATE UNIQUE INDEX ";
-  if (pg_) {
+  if (pg_ && shape.verb == SqlVerb::Schema) {
     size_t at = sql.compare(0, kIndex.size(), kIndex) == 0     ? kIndex.size()
                 : sql.compare(0, kUnique.size(), kUnique) == 0 ? kUnique.size()
                                                                : 0;
     size_t end = at ? sql.find(" ON ", at) : std::string::npos;
     if (end != std::string::npos)
-      return conn_->exec(sql + ";COMMENT ON INDEX " + sql.substr(at, end - at) + " IS " + sqlLiteral(sql));
+      return conn_->exec(sql + ";COMMENT ON INDEX " + sql.substr(at, end - at) + " IS " + sqlLiteral(sql),
+                         shape);
   }
-  return conn_->exec(sql);
+  return conn_->exec(sql, shape);
 }
 
 int Database::copyRecords(const TableSql& t, const char* records, size_t size, int count) {

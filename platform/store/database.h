@@ -159,14 +159,17 @@ class Database {
   // NoRoomToUpgrade (ReadWrite when not).
   OpenOutcome outcome() const { return outcome_; }
 
-  // A statement prepared once for this connection; null when the SQL fails
+  // A statement prepared once for this connection, a read; null when the SQL fails
   // (errorCode() and sqliteMessage() say why). Reset it after use
   // (StatementUse does).
   SqlStatement* statement(const std::string& sql);
   // The same, what the statement does told by its builder (sql_connection.h).
   SqlStatement* statement(const std::string& sql, const SqlShape& shape);
-  // Runs SQL without results; the SQLite result code.
+  // Runs SQL without results, as it stands (sql_connection.h); the SQLite
+  // result code.
   int exec(const std::string& sql);
+  // The same, what it does told by its builder.
+  int exec(const std::string& sql, const SqlShape& shape);
   // Adds `count` records of `t` (each `size` bytes, at `records`), each at
   // a new version, in one statement of a server's own (COPY) inside the
   // open transaction; a failure adds none of them. The result code
