@@ -46,17 +46,17 @@ enum class SqlType {
 // the program's copies share).
 struct SqlShape {
   SqlVerb verb = SqlVerb::Read;
-  std::string table;              // the table an INSERT adds to or an UPDATE changes, as written
+  std::string table{};            // the table an INSERT adds to or an UPDATE changes, as written
   bool setsUniqueColumn = false;  // an UPDATE that sets a column of a unique key, and so may fail for it
   // Rows of parameters joined as a table (SqlDialect::parameterRows): how
   // many, and their columns' kinds.
   int parameterRows = 0;
-  std::vector<SqlType> rowColumns;
+  std::vector<SqlType> rowColumns{};
   // An INSERT written by SqlDialect::skippingConflicts: the rows of values
   // it gives, and the INSERT as given to the dialect, which fails naming
   // the key a conflict breaks.
   int rowsGiven = 0;
-  std::string failing;
+  std::string failing{};
   // A change of the session's own (a TEMP table): no one else's, so no
   // transaction of the program's writers.
   bool sessionOnly = false;

@@ -20,8 +20,8 @@
 // A unique key of a table as its builder made it: its columns, and the
 // condition of a partial one (empty: none), as written in its index.
 struct SqlUniqueKey {
-  std::vector<std::string> columns;
-  std::string condition;
+  std::vector<std::string> columns{};
+  std::string condition{};
 };
 
 class SqlDialect {

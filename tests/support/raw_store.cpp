@@ -25,13 +25,13 @@ int collate(void*, int na, const void* a, int nb, const void* b) {
 SqlShape shapeOf(std::string_view sql) {
   while (!sql.empty() && sql.front() == ' ') sql.remove_prefix(1);
   auto starts = [&](std::string_view word) { return sql.substr(0, word.size()) == word; };
-  if (starts("INSERT")) return {SqlVerb::Insert};
-  if (starts("UPDATE")) return {SqlVerb::Update, {}, true};
-  if (starts("DELETE")) return {SqlVerb::Delete};
+  if (starts("INSERT")) return {.verb = SqlVerb::Insert};
+  if (starts("UPDATE")) return {.verb = SqlVerb::Update, .setsUniqueColumn = true};
+  if (starts("DELETE")) return {.verb = SqlVerb::Delete};
   if (starts("CREATE TABLE") || starts("CREATE INDEX") || starts("CREATE UNIQUE INDEX") ||
       starts("ALTER TABLE") || starts("DROP TABLE") || starts("DROP INDEX"))
-    return {SqlVerb::Schema};
-  return {SqlVerb::Other};
+    return {.verb = SqlVerb::Schema};
+  return {.verb = SqlVerb::Other};
 }
 
 }  // namespace

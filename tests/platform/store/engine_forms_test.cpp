@@ -41,12 +41,12 @@ Written as(const char* sql) {
 // A row of r replaced, as the builder of r writes it, knowing r's keys.
 Written replaceInR(bool partialKey) {
   return [partialKey](const SqlDialect& d) {
-    std::vector<SqlUniqueKey> keys = {{{"_id"}}, {{"code"}}};
+    std::vector<SqlUniqueKey> keys = {{.columns = {"_id"}}, {.columns = {"code"}}};
     if (partialKey) keys.push_back({{"grp", "v"}, "grp <> 0"});
     return d.replaceRow("r", {"_id", "code", "grp", "v"}, keys);
   };
 }
-const SqlShape kReplaceShape{SqlVerb::Insert, "r"};
+const SqlShape kReplaceShape{.verb = SqlVerb::Insert, .table = "r"};
 const char* const kRowsOfR = "SELECT _id, code, v FROM r ORDER BY _id";
 
 const SameAnswer kCases[] = {
@@ -67,7 +67,7 @@ const SameAnswer kCases[] = {
        return "INSERT INTO t(a, b) VALUES(1, 4) ON CONFLICT(a) DO UPDATE SET b = " +
               d.greatest("t.b", "excluded.b");
      },
-     {SqlVerb::Insert, "t"},
+     {.verb = SqlVerb::Insert, .table = "t"},
      {},
      as("SELECT a, b FROM t"),
      "1,7"},
@@ -209,7 +209,7 @@ TEST_F(EngineDialectTest, ItsFormsGiveTheSameAnswerOnEitherEngine) {
   const std::vector<SqlType> columns = {SqlType::Integer, SqlType::Integer, SqlType::Real};
   const std::string join = "UPDATE t SET b=v.column2+CAST(v.column3 AS " + d.type(SqlType::Integer) + ") FROM " +
                            d.parameterRows(columns, 3) + " AS v WHERE t._id=v.column1";
-  SqlShape shape{SqlVerb::Update, "t"};
+  SqlShape shape{.verb = SqlVerb::Update, .table = "t"};
   shape.parameterRows = 3;
   shape.rowColumns = columns;
   auto update = conn.prepare(join, shape, rc);
@@ -224,7 +224,7 @@ TEST_F(EngineDialectTest, ItsFormsGiveTheSameAnswerOnEitherEngine) {
   EXPECT_EQ(conn.changes(), 2);
   // The same text for another count of rows is another statement.
   for (int count : {3, 2}) {
-    SqlShape rowsShape{SqlVerb::Update, "t"};
+    SqlShape rowsShape{.verb = SqlVerb::Update, .table = "t"};
     rowsShape.parameterRows = count;
     rowsShape.rowColumns = columns;
     SqlStatement* st = db->statement(
@@ -254,9 +254,9 @@ TEST_F(EngineDialectTest, AReplacedRowTakesThePlaceOfEveryRowHoldingAKeyOfIt) {
   ASSERT_EQ(conn.exec(kKeyed), SQLITE_OK) << conn.message();
   ASSERT_EQ(conn.exec(kKeyedRows), SQLITE_OK) << conn.message();
   const std::string replace = db->dialect().replaceRow("r", {"_id", "code", "grp", "v"},
-                                                        {SqlUniqueKey{{"_id"}}, SqlUniqueKey{{"code"}}});
+                                                        {SqlUniqueKey{.columns = {"_id"}}, SqlUniqueKey{.columns = {"code"}}});
   int rc = 0;
-  auto st = conn.prepare(replace, {SqlVerb::Insert, "r"}, rc);
+  auto st = conn.prepare(replace, {.verb = SqlVerb::Insert, .table = "r"}, rc);
   ASSERT_TRUE(st) << replace << ": " << conn.message();
   for (int64_t row : {3, 1}) {
     const int64_t values[] = {row, row == 3 ? 10 : 20, 0, 300 + row};

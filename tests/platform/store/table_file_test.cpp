@@ -1064,7 +1064,7 @@ TEST_F(TableFileTest, AWriteSentAsSqlWaitsForAnotherCopysTransaction) {
       {"a table emptied", [](TableFile& f) { return f.empty(); }, "SELECT count(*) FROM \"Doc\"", 1, 0},
       {"a key made",
        [](TableFile& f) {
-         return f.database()->exec("CREATE INDEX \"Doc_extra\" ON \"Doc\"(\"NOMER\")", {SqlVerb::Schema}) == SQLITE_OK
+         return f.database()->exec("CREATE INDEX \"Doc_extra\" ON \"Doc\"(\"NOMER\")", {.verb = SqlVerb::Schema}) == SQLITE_OK
                     ? Status::Ok
                     : Status::Failed;
        },
