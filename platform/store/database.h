@@ -6,7 +6,9 @@
 // thirteen tables and a restore must be all or nothing: SQLite keeps a
 // transaction atomic across the tables of one file in every journal mode,
 // but across attached files only without WAL. Scratch tables whose file is
-// named at run time (the work files of reports) are files of their own.
+// named at run time are files of their own: the work files of windows and
+// reports, thrown away with them (DatabaseKind::Throwaway), and the column
+// layouts, kept across runs (DatabaseKind::Scratch).
 //
 // The main file runs in WAL mode: readers never wait for a writer nor a
 // writer for readers, so a list walking a million rows never stalls a
