@@ -7,6 +7,7 @@
 #include "core/tables.h"
 #include "core/work_files.h"
 #include "platform/runtime/dev_log.h"
+#include "platform/store/database.h"
 #include "platform/ui/messages.h"
 
 std::string SnapshotWorkFile() { return SnapshotWorkFile(WorkFileTable); }
@@ -15,6 +16,7 @@ std::string SnapshotWorkFile(const TableDesc& rows) {
   const std::string name = TempFolder() + UniqueName() + ".tmp";
   RemoveTempFile(name);
   ClaimTempFile(name);
+  markThrowawayFile(name);
   // Records of any table: buffers aligned for their widest member.
   std::vector<uint64_t> from(rows.structSize / sizeof(uint64_t) + 1), to(from.size());
   clearFields(from.data(), rows);

@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -560,6 +561,94 @@ void closeThreadDatabases() {
   if (!tlsThreadEnding) closeIdleConnections();
 }
 
+namespace {
+
+std::mutex throwawayMutex;
+std::set<std::string> throwawayPaths;
+
+std::string absolutePath(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  return ec ? path : p.string();
+}
+
+// The bytes of a new throwaway file holding `table`: an empty database of it
+// with its keys, at this program's schema version, as its first open would
+// make it. Made once a process; empty when it could not be made (the file is
+// then made as any other).
+std::shared_ptr<const std::string> throwawayImage(const TableSql& table) {
+  static std::mutex mutex;
+  static std::map<const TableSql*, std::shared_ptr<const std::string>> images;
+  std::lock_guard lock(mutex);
+  std::shared_ptr<const std::string>& image = images[&table];
+  if (image) return image;
+  std::string bytes;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+    sqlite3_create_collation_v2(db, kRussianCollation, SQLITE_UTF8, nullptr, collate, nullptr);
+    std::string sql = "BEGIN;" + table.createTable(sqlDialect(SqlEngine::File)) + ";";
+    for (const std::string& index : table.createIndex) sql += index + ";";
+    sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+    sqlite3_int64 size = 0;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+      if (unsigned char* data = sqlite3_serialize(db, "main", &size, 0)) {
+        bytes.assign(reinterpret_cast<const char*>(data), size_t(size));
+        sqlite3_free(data);
+      }
+    }
+  }
+  sqlite3_close_v2(db);
+  image = std::make_shared<const std::string>(std::move(bytes));
+  return image;
+}
+
+// Writes a new file at `path` with `bytes`; false, and nothing left there,
+// when it cannot (the file's open then says why).
+bool writeNewFile(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += size_t(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
+}  // namespace
+
+void markThrowawayFile(const std::string& path) {
+  std::lock_guard lock(throwawayMutex);
+  throwawayPaths.insert(absolutePath(path));
+}
+
+void unmarkThrowawayFile(const std::string& path) {
+  std::lock_guard lock(throwawayMutex);
+  throwawayPaths.erase(absolutePath(path));
+}
+
+bool isThrowawayFile(const std::string& path) {
+  std::lock_guard lock(throwawayMutex);
+  return throwawayPaths.count(absolutePath(path)) > 0;
+}
+
+std::shared_ptr<Database> Database::forThrowaway(const std::string& path, const TableSql& table,
+                                                 OpenResult& result) {
+  bool made = false;
+  std::error_code ec;
+  if (!tlsDatabases.count(path) && !fs::exists(path, ec) && !ec) {
+    std::shared_ptr<const std::string> image = throwawayImage(table);
+    made = !image->empty() && writeNewFile(path, *image);
+  }
+  std::shared_ptr<Database> db = forThread(path, DatabaseKind::Throwaway, result);
+  if (db && made && !db->readOnly()) db->checkedTables.insert(table.label);
+  return db;
+}
+
 void releaseThreadDatabase(const std::string& path) {
   auto it = tlsDatabases.find(path);
   if (it != tlsDatabases.end() && it->second.use_count() == 1 && it->second->depth() == 0)
@@ -749,9 +838,12 @@ int Database::attempt(int flags, bool immutable) {
   bool writable = flags & SQLITE_OPEN_READWRITE;
   std::string setup =
       "PRAGMA cache_size=-" +
-      std::to_string((kind_ == DatabaseKind::Scratch ? kWorkFileCacheBytes : kPageCacheBytes) / 1024) + ";";
+      std::to_string((kind_ == DatabaseKind::Main ? kPageCacheBytes : kWorkFileCacheBytes) / 1024) + ";";
   if (writable && kind_ == DatabaseKind::Main) setup += "PRAGMA synchronous=FULL;";
   else if (writable) setup += "PRAGMA synchronous=OFF;";
+  // A throwaway file's journal never reaches the disk: a transaction still
+  // rolls back, and a crash leaves a file nobody reads again.
+  if (writable && kind_ == DatabaseKind::Throwaway) setup += "PRAGMA journal_mode=MEMORY;";
   // Reading the schema proves that the file is a database and readable.
   setup += "SELECT count(*) FROM sqlite_master;";
   rc = exec(setup);

@@ -231,8 +231,11 @@ Status copyByStatements(TableFile& into, const std::vector<RowCopyFrom>& copies,
     }
   }
   if (rc != kSqlDone) return failed(rc == kSqlOk || rc == kSqlRow ? conn.errorCode() : rc);
+  // A throwaway file's journal in memory, as its own connection keeps it.
+  const bool throwaway = into.database()->kind() == DatabaseKind::Throwaway;
   rc = conn.exec("PRAGMA " + std::string(kAttached) + ".synchronous=OFF;PRAGMA " + kAttached +
-                 ".cache_size=-" + std::to_string(kWorkFileCacheBytes / 1024) + ";BEGIN");
+                 ".cache_size=-" + std::to_string(kWorkFileCacheBytes / 1024) + ";" +
+                 (throwaway ? "PRAGMA " + std::string(kAttached) + ".journal_mode=MEMORY;" : "") + "BEGIN");
   for (size_t c = 0; c < statements.size() && rc == kSqlOk; ++c) {
     const CopyStatement& statement = statements[c];
     std::unique_ptr<SqlStatement> insert = conn.prepare(statement.sql, rc);

@@ -110,7 +110,7 @@ Status TableFile::open() {
     }
     std::error_code ec;
     path = std::filesystem::absolute(fileName_, ec).string();
-    kind = DatabaseKind::Scratch;
+    kind = isThrowawayFile(path) ? DatabaseKind::Throwaway : DatabaseKind::Scratch;
   } else {
     path = mainPath_.empty() ? mainDatabasePath() : mainPath_;
   }
@@ -118,7 +118,8 @@ Status TableFile::open() {
   // A failure of the file itself is told once, naming the file: a window
   // opening ten tables of it shows one message, not ten.
   OpenResult result;
-  db_ = Database::forThread(path, kind, result);
+  db_ = kind == DatabaseKind::Throwaway ? Database::forThrowaway(path, *sql_, result)
+                                        : Database::forThread(path, kind, result);
   if (!db_) {
     setError(result.code);
     if (firstNotice(path, Notice::OpenFailed))
@@ -175,7 +176,7 @@ void TableFile::close() {
   writes_ = nullptr;
   watched_.clear();
   std::string path = db_->path();
-  bool scratch = db_->kind() == DatabaseKind::Scratch;
+  bool scratch = db_->kind() != DatabaseKind::Main;
   db_.reset();
   // A work file is used once; its connection goes with its last user.
   if (scratch) releaseThreadDatabase(path);
