@@ -23,6 +23,14 @@ struct Sample {
 
 class Posting : public PostingTest {
  protected:
+  // Stock not demanded; the persons the payments' orders name.
+  void paymentSettings() {
+    settings([](SetUpRecord& r) {
+      r.REQOST = 0;
+      r.L_KA = 5;
+      r.LNOPRINT = 6;
+    });
+  }
   Sample sample(Byte action, Decimal stockA = 10, Decimal price = 100, bool missing = true,
                 Decimal reserveA = 0) {
     Sample s;
@@ -113,11 +121,7 @@ TEST_F(Posting, TableOfRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    settings([&](SetUpRecord& r) {
-      r.REQOST = 0;
-      r.L_KA = 5;
-      r.LNOPRINT = 6;
-    });
+    paymentSettings();
     const Sample s = sample(c.action, c.stockA, c.price, c.missing);
     const size_t ordersBefore = all(Kass()).size(), statementsBefore = all(Bank()).size();
     PostingOutcome outcome = Done;
@@ -386,11 +390,7 @@ TEST_F(Posting, AWalkWhoseReadFailsMovesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    settings([&](SetUpRecord& r) {
-      r.REQOST = 0;
-      r.L_KA = 5;
-      r.LNOPRINT = 6;
-    });
+    paymentSettings();
     const Sample s = sample(c.action, c.stockA);
     for (const PostingOptions& o : c.made) {
       load(s.doc);
