@@ -42,3 +42,14 @@ Status FetchByNumber(Table<R>& table, Long number) {
   table.rec.*by.field = number;
   return table.tryFetch(by.key);
 }
+
+// The same for an operation that writes or totals what it finds: a read
+// that fails is told (ReadFailed, naming the table) and returned, never
+// taken for a record that is not there; NotFound is told to nobody.
+template <class R>
+Status LookUpByNumber(Table<R>& table, Long number) {
+  constexpr NumberKey<R> by = numberKey(static_cast<const R*>(nullptr));
+  table.clear();
+  table.rec.*by.field = number;
+  return table.fetch(by.key);
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Tests: a walk's read that fails as one meeting an I/O error does.
+// Tests: a read that fails as one meeting an I/O error does.
 
 struct TableDesc;
 
@@ -7,3 +7,7 @@ struct TableDesc;
 // fail once with SQLite's result code `code` after `after` more of them;
 // later reads go on. Null clears it.
 void failWalkReadForTests(const TableDesc* table, int after, int code);
+
+// The same for the look-ups of single records (get, getById, getEach) of
+// `table`, counted apart from its walks' reads.
+void failLookupForTests(const TableDesc* table, int after, int code);

@@ -33,11 +33,30 @@ constexpr int kNotServed = std::numeric_limits<int>::min();
 const std::vector<KeyPart> kNoParts;
 const std::string kNoCondition;
 
-// failWalkReadForTests: the table whose walk read is to fail (looked at by
-// every read, so an atomic), the reads left before it and its result code.
+// failWalkReadForTests, failLookupForTests: the table whose read is to fail
+// (looked at by every read, so an atomic), which reads count, those left
+// before it and its result code.
 std::atomic<const TableDesc*> failingTable{nullptr};
 std::mutex failingMutex;
+bool failingLookup = false;
 int failingAfter = 0, failingCode = 0;
+
+void failReadForTests(const TableDesc* table, bool lookup, int after, int code) {
+  std::lock_guard lock(failingMutex);
+  failingLookup = lookup;
+  failingAfter = after;
+  failingCode = code;
+  failingTable.store(table);
+}
+
+// The result code this read of `desc` is to fail with; 0 for none.
+int failingFor(const TableDesc& desc, bool lookup) {
+  if (failingTable.load(std::memory_order_relaxed) != &desc) return 0;
+  std::lock_guard lock(failingMutex);
+  if (failingTable.load() != &desc || failingLookup != lookup || failingAfter-- != 0) return 0;
+  failingTable.store(nullptr);
+  return failingCode;
+}
 
 // " WHERE a AND b …", or nothing for no term.
 std::string whereClause(const std::vector<std::string>& terms) {
@@ -49,10 +68,11 @@ std::string whereClause(const std::vector<std::string>& terms) {
 }  // namespace
 
 void failWalkReadForTests(const TableDesc* table, int after, int code) {
-  std::lock_guard lock(failingMutex);
-  failingAfter = after;
-  failingCode = code;
-  failingTable.store(table);
+  failReadForTests(table, false, after, code);
+}
+
+void failLookupForTests(const TableDesc* table, int after, int code) {
+  failReadForTests(table, true, after, code);
 }
 
 TableFile::TableFile(const TableDesc& desc, void* record) : desc_(desc), record_(record) {}
@@ -574,15 +594,9 @@ Status TableFile::previous() { return read(-1); }
 
 Status TableFile::read(int direction) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (failingTable.load(std::memory_order_relaxed) == &desc_) {
-    std::unique_lock lock(failingMutex);
-    if (failingTable.load() == &desc_ && failingAfter-- == 0) {
-      failingTable.store(nullptr);
-      const int code = failingCode;
-      lock.unlock();
-      dropBatch();
-      return failSqlite(code);
-    }
+  if (const int code = failingFor(desc_, false)) {
+    dropBatch();
+    return failSqlite(code);
   }
   if (batchNext_ < batchCount_ && batchDirection_ == direction && db_->unchangedSince(stamp_, writes_) &&
       watchedUnchanged()) {
@@ -1209,6 +1223,7 @@ const std::string& TableFile::keyColumn(int key) const {
 Status TableFile::getListed(int key, const std::string& condition,
                             const std::function<void(SqlStatement*)>& bind,
                             const std::function<void()>& found) {
+  if (const int code = failingFor(desc_, true)) return failSqlite(code);
   const int field = desc_.keys[size_t(key)].parts[0].field;
   std::string sql = "SELECT " + batchSelect(field) + " FROM " + sql_->table + " WHERE ";
   if (!sql_->keyCondition[size_t(key)].empty()) sql += sql_->keyCondition[size_t(key)] + " AND ";
@@ -1239,6 +1254,7 @@ void TableFile::setHeldFrom(SqlStatement* st) {
 Status TableFile::get(int key) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (key < 0 || size_t(key) >= desc_.keys.size()) return fail(Status::Failed);
+  if (const int code = failingFor(desc_, true)) return failSqlite(code);
   const KeyDesc& k = desc_.keys[key];
   for (int attempt = 0;; ++attempt) {
     if (!byKey_[key]) {
@@ -1278,6 +1294,7 @@ bool TableFile::fetchOrClear(int key) {
 
 Status TableFile::getById(int64_t id) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (const int code = failingFor(desc_, true)) return failSqlite(code);
   if (!byId_) {
     byId_ = db_->statement(sql_->selectById);
     if (!byId_) return failSqlite(db_->errorCode());
