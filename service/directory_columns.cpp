@@ -234,27 +234,35 @@ std::vector<ExportValue> clientsRow(ExchangeFormat f) {
 
 // ---- import -------------------------------------------------------------------
 
-// The record of `key`'s first component as the buffer holds it: true when
-// one exists (left in the buffer).
+// The record of `key`'s first component as the buffer holds it (left in
+// the buffer): Ok, NotFound, or the failure of the read, which is no
+// answer: a name taken for absent would be added a second time.
 template <class R>
-bool findEqual(Table<R>& table, int key) {
+Status findEqual(Table<R>& table, int key) {
   TableFile& file = table.file();
   file.setOrder(key);
   file.setRange(1);
-  return file.next() == Status::Ok;
+  const Status s = file.next();
+  return s == Status::EndOfFile ? Status::NotFound : s;
 }
 
-// The first record in `key`'s order whose `name` is not blank, 0 for none.
+// The first record in `key`'s order whose `name` is not blank, 0 for none;
+// nothing when a read failed.
 template <class R, class N>
-Long firstNamed(Table<R>& table, int key, N R::*name) {
+std::optional<Long> firstNamed(Table<R>& table, int key, N R::*name) {
   table.clear();
   TableFile& file = table.file();
   file.setOrder(key);
   file.clearRange();
-  while (file.next() == Status::Ok)
+  Status s;
+  while ((s = file.next()) == Status::Ok)
     if (!(table.rec.*name).isBlank()) return table.rec.NUMBER;
+  if (s != Status::EndOfFile) return std::nullopt;
   return 0;
 }
+
+// What an import tells of a directory it could not read.
+std::string notRead(const TableAccessBase& table) { return "прочитать справочник " + table.name(); }
 
 // A number as a message shows it: no trailing zeros after the point.
 std::string plain(const Decimal& v) {
@@ -358,15 +366,21 @@ DirectoryImport::DirectoryImport(ExchangeKind kind, ExchangeFormat format, bool 
   rate_ = CorrectedRate(Cuue().rec);
   nobody_ = set.LNOPRINT;
   calc_ = set.CALC >= 2 && set.CALC <= 4 ? set.CALC : 2;
+  // A default that could not be read would stand in for every row's.
+  auto first = [this](auto& table, int key, auto name, Long& into) {
+    if (!failure_.empty()) return;
+    if (auto n = firstNamed(table, key, name)) into = *n;
+    else failure_ = " Не удалось " + notRead(table) + ": загрузка отменена, справочник оставлен без изменений !";
+  };
   if (kind_ == ExchangeKind::Goods) {
-    goodsKind_ = firstNamed(TVid(), TVI::BY_PRIORITET, &TVidRecord::NAME);
-    maker_ = firstNamed(Made(), MAD::BY_PRIORITET, &MadeRecord::NAME);
-    category_ = firstNamed(Sclad(), SCL::BY_PRIORITET, &ScladRecord::NAME);
-    warranty_ = firstNamed(Garant(), GAR::BY_NAME, &GarantRecord::NAME);
-    unit_ = firstNamed(Ediniza(), format_ == ExchangeFormat::Dbf ? EDI::BY_NAME : EDI::BY_PRIORITET,
-                       &EdinizaRecord::NAME);
+    first(TVid(), TVI::BY_PRIORITET, &TVidRecord::NAME, goodsKind_);
+    first(Made(), MAD::BY_PRIORITET, &MadeRecord::NAME, maker_);
+    first(Sclad(), SCL::BY_PRIORITET, &ScladRecord::NAME, category_);
+    first(Garant(), GAR::BY_NAME, &GarantRecord::NAME, warranty_);
+    first(Ediniza(), format_ == ExchangeFormat::Dbf ? EDI::BY_NAME : EDI::BY_PRIORITET, &EdinizaRecord::NAME,
+          unit_);
   } else {
-    clientKind_ = firstNamed(CVid(), CVI::BY_PRIORITET, &CVidRecord::NAME);
+    first(CVid(), CVI::BY_PRIORITET, &CVidRecord::NAME, clientKind_);
   }
 }
 
@@ -455,18 +469,22 @@ class RowReader {
 };
 
 // A reference named by `text` (a small directory known by its name): its
-// number, else a new entry of that name, else `fallback`. `what` names the
-// directory in the note. `known` keeps what each name gave: the import
-// holds the write lock, so nobody else changes the directory meanwhile.
+// number, else a new entry of that name, else `fallback`; nothing when the
+// directory could not be read. `what` names the directory in the note.
+// `known` keeps what each name gave: the import holds the write lock, so
+// nobody else changes the directory meanwhile.
 template <class R>
-Long reference(Table<R>& table, int nameKey, Text<40> R::*name, const std::string& text, Long fallback,
-               const char* what, const std::function<void(const std::string&)>& note,
-               std::map<std::string, Long>& known, const std::function<void(R&)>& more = {}) {
+std::optional<Long> reference(Table<R>& table, int nameKey, Text<40> R::*name, const std::string& text,
+                              Long fallback, const char* what,
+                              const std::function<void(const std::string&)>& note,
+                              std::map<std::string, Long>& known, const std::function<void(R&)>& more = {}) {
   if (text.empty()) return fallback;
   if (auto it = known.find(text); it != known.end()) return it->second;
   table.clear();
   table.rec.*name = text;
-  if (findEqual(table, nameKey)) return known[text] = table.rec.NUMBER;
+  const Status found = findEqual(table, nameKey);
+  if (found == Status::Ok) return known[text] = table.rec.NUMBER;
+  if (found != Status::NotFound) return std::nullopt;
   table.clear();
   table.rec.*name = text;
   if (more) more(table.rec);
@@ -479,18 +497,20 @@ Long reference(Table<R>& table, int nameKey, Text<40> R::*name, const std::strin
 }
 
 // A match only: the entry named `text`, else `fallback` (noted when a name
-// was given). `known` as above, a name not there kept as none.
+// was given); nothing when the directory could not be read. `known` as
+// above, a name not there kept as none.
 template <class R>
-Long match(Table<R>& table, int nameKey, Text<40> R::*name, const std::string& text, Long fallback,
-           const char* what, const std::function<void(const std::string&)>& note,
-           std::map<std::string, std::optional<Long>>& known) {
+std::optional<Long> match(Table<R>& table, int nameKey, Text<40> R::*name, const std::string& text,
+                          Long fallback, const char* what, const std::function<void(const std::string&)>& note,
+                          std::map<std::string, std::optional<Long>>& known) {
   if (text.empty()) return fallback;
   auto it = known.find(text);
   if (it == known.end()) {
     table.clear();
     table.rec.*name = text;
-    it = known.emplace(text, findEqual(table, nameKey) ? std::optional<Long>(table.rec.NUMBER) : std::nullopt)
-             .first;
+    const Status found = findEqual(table, nameKey);
+    if (found != Status::Ok && found != Status::NotFound) return std::nullopt;
+    it = known.emplace(text, found == Status::Ok ? std::optional<Long>(table.rec.NUMBER) : std::nullopt).first;
   }
   if (it->second) return *it->second;
   note(std::string(what) + " «" + text + "» нет в справочнике, взято значение по умолчанию");
@@ -506,12 +526,13 @@ std::string held(const Text<N>& field) {
 }  // namespace
 
 RowOutcome DirectoryImport::add(long row, const std::vector<ImportCell>& cells) {
+  if (!failure_.empty()) return RowOutcome::Failed;  // a default could not be read
   pending_.push_back({row, cells});
   return pending_.size() < kBatch ? RowOutcome::Added : flush();
 }
 
 RowOutcome DirectoryImport::finish() {
-  if (flush() == RowOutcome::Failed) return RowOutcome::Failed;
+  if (!failure_.empty() || flush() == RowOutcome::Failed) return RowOutcome::Failed;
   TableAccessBase& directory =
       kind_ == ExchangeKind::Goods ? static_cast<TableAccessBase&>(Tovar()) : Clients();
   if (directory.flushNumbered() != Status::Ok) return failQueued(0);
@@ -533,7 +554,7 @@ RowOutcome DirectoryImport::flush() {
       names_.insert(goods ? held(Tovar().rec.NAME) : held(Clients().rec.PAY));
     });
     if (s != Status::Ok) {
-      failure_ = " Не удалось прочитать справочник: загрузка отменена, справочник оставлен без изменений !";
+      failure_ = " Не удалось " + notRead(directory) + ": загрузка отменена, справочник оставлен без изменений !";
       return RowOutcome::Failed;
     }
   }
@@ -566,6 +587,18 @@ RowOutcome DirectoryImport::failQueued(long row) {
                          : "не удалось добавить контрагента «" + Clients().rec.PAY.str() + "» в справочник");
 }
 
+// A reference as found into `into`; false (the row failed) when its
+// directory could not be read: its name taken for absent would be added
+// twice, or the default written.
+bool DirectoryImport::took(long row, const std::optional<Long>& found, const TableAccessBase& table, Long& into) {
+  if (!found) {
+    fail(row, "не удалось " + notRead(table));
+    return false;
+  }
+  into = *found;
+  return true;
+}
+
 RowOutcome DirectoryImport::goods(long row, const std::vector<ImportCell>& cells) {
   auto noted = [this](long r, const std::string& t) { note(r, t); };
   auto noteHere = [&](const std::string& t) { note(row, t); };
@@ -581,18 +614,27 @@ RowOutcome DirectoryImport::goods(long row, const std::vector<ImportCell>& cells
   }
   TovarRecord t{};
   in.text(1, t.NAME);
-  t.ED = reference(Ediniza(), EDI::BY_NAME, &EdinizaRecord::FULLNAME, in.name(4), unit_, "единица измерения",
-                   noteHere, known_[0], std::function<void(EdinizaRecord&)>([](EdinizaRecord& e) {
-                     e.NAME = firstChars(e.FULLNAME.str(), 3);
-                   }));
-  t.SCLAD = reference(Sclad(), SCL::BY_NAME, &ScladRecord::NAME, in.name(5), category_, "категория", noteHere,
-                      known_[1]);
-  t.TVID = reference(TVid(), TVI::BY_NAME, &TVidRecord::NAME, in.name(6), goodsKind_, "вид товаров", noteHere,
-                     known_[2]);
-  t.MADE = reference(Made(), MAD::BY_NAME, &MadeRecord::NAME, in.name(7), maker_, "производитель", noteHere,
-                     known_[3]);
-  t.GARANT = match(Garant(), GAR::BY_NAME, &GarantRecord::NAME, in.name(8), warranty_, "гарантийного срока",
-                   noteHere, matched_[0]);
+  auto take = [&](const std::optional<Long>& found, const TableAccessBase& table, Long& into) {
+    return took(row, found, table, into);
+  };
+  if (!take(reference(Ediniza(), EDI::BY_NAME, &EdinizaRecord::FULLNAME, in.name(4), unit_, "единица измерения",
+                      noteHere, known_[0], std::function<void(EdinizaRecord&)>([](EdinizaRecord& e) {
+                        e.NAME = firstChars(e.FULLNAME.str(), 3);
+                      })),
+            Ediniza(), t.ED) ||
+      !take(reference(Sclad(), SCL::BY_NAME, &ScladRecord::NAME, in.name(5), category_, "категория", noteHere,
+                      known_[1]),
+            Sclad(), t.SCLAD) ||
+      !take(reference(TVid(), TVI::BY_NAME, &TVidRecord::NAME, in.name(6), goodsKind_, "вид товаров", noteHere,
+                      known_[2]),
+            TVid(), t.TVID) ||
+      !take(reference(Made(), MAD::BY_NAME, &MadeRecord::NAME, in.name(7), maker_, "производитель", noteHere,
+                      known_[3]),
+            Made(), t.MADE) ||
+      !take(match(Garant(), GAR::BY_NAME, &GarantRecord::NAME, in.name(8), warranty_, "гарантийного срока",
+                  noteHere, matched_[0]),
+            Garant(), t.GARANT))
+    return RowOutcome::Failed;
   in.text(9, t.LABEL);
   in.text(10, t.TD);
   in.text(11, t.COUNTRY);
@@ -668,12 +710,19 @@ RowOutcome DirectoryImport::clients(long row, const std::vector<ImportCell>& cel
   in.text(18, c.PHONE_2);
   in.text(20, c.EMAIL_1);
   in.text(23, c.REMARK);
-  c.CVID = reference(CVid(), CVI::BY_NAME, &CVidRecord::NAME, in.name(24), clientKind_, "вид контрагента",
-                     noteHere, known_[0]);
-  c.L0 = match(Liza(), LIZ::BY_NAME, &LizaRecord::NAME, in.name(26), nobody_, "руководителя", noteHere,
-               matched_[0]);
-  c.L1 = match(Liza(), LIZ::BY_NAME, &LizaRecord::NAME, in.name(27), nobody_, "главного бухгалтера", noteHere,
-               matched_[0]);
+  auto take = [&](const std::optional<Long>& found, const TableAccessBase& table, Long& into) {
+    return took(row, found, table, into);
+  };
+  if (!take(reference(CVid(), CVI::BY_NAME, &CVidRecord::NAME, in.name(24), clientKind_, "вид контрагента",
+                      noteHere, known_[0]),
+            CVid(), c.CVID) ||
+      !take(match(Liza(), LIZ::BY_NAME, &LizaRecord::NAME, in.name(26), nobody_, "руководителя", noteHere,
+                  matched_[0]),
+            Liza(), c.L0) ||
+      !take(match(Liza(), LIZ::BY_NAME, &LizaRecord::NAME, in.name(27), nobody_, "главного бухгалтера",
+                  noteHere, matched_[0]),
+            Liza(), c.L1))
+    return RowOutcome::Failed;
   in.text(28, c.L2);
   constexpr int64_t lo = std::numeric_limits<Long>::min(), hi = std::numeric_limits<Long>::max();
   const bool asRead = format_ == ExchangeFormat::Dbf;

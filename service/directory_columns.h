@@ -70,7 +70,9 @@ enum class RowOutcome { Added, Duplicate, Failed };
 // transaction the caller holds (ImportTables); every row is built into a
 // cleared buffer and added. What was corrected on the way (a number that
 // is none, a text cut to its field, a reference made or not found, a
-// duplicate skipped) is kept as a note naming the row.
+// duplicate skipped) is kept as a note naming the row. A directory that
+// cannot be read fails the import, naming it: a name taken for absent would
+// be added a second time, or a default written in place of the one named.
 //
 // Rows are taken a batch at a time: the batch's names the directory has
 // already are read at once, the names of the small directories are looked
@@ -117,6 +119,7 @@ class DirectoryImport {
   RowOutcome failQueued(long row);
   void note(long row, const std::string& text);
   RowOutcome fail(long row, const std::string& why);
+  bool took(long row, const std::optional<Long>& found, const TableAccessBase& table, Long& into);
 
   std::vector<Pending> pending_;
   // The directory's names met so far (1251, as its field holds them): read

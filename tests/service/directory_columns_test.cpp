@@ -1,8 +1,11 @@
 // The directories as rows of an outside file: the values an export writes
 // and what an import makes of a row, each correction told by its row.
+#include <sqlite3.h>
+
 #include <algorithm>
 
 #include "core/person_name.h"
+#include "platform/store/read_fault.h"
 #include "tests/service/exchange_fixture.h"
 
 namespace {
@@ -303,6 +306,61 @@ TEST_F(ExchangeColumns, ValueOutgrowingItsFieldRollsTheWholeImportBack) {
   ASSERT_EQ(goods().size(), 1u);
   EXPECT_TRUE(all(Ediniza, EDI::BY_NUMBER).empty());
   EXPECT_TRUE(all(TVid, TVI::BY_NUMBER).empty());
+}
+
+// A directory the import could not read is no answer: the name looked up
+// is neither found nor missing, so the import adds nothing (no second entry
+// of a name, no default in place of the one the row names) and says which
+// directory failed.
+TEST_F(ExchangeColumns, ADirectoryThatCannotBeReadFailsTheImport) {
+  struct Case {
+    const char* name;
+    ExchangeKind kind;
+    std::map<int, std::string> row;
+    const TableDesc* failing;
+    bool lookup;  // a look-up of single records, else a walk's read
+    int after;    // reads of that kind before the failing one
+  };
+  const Case cases[] = {
+      // The unit's default is read first, the row's unit next.
+      {"goods: the unit named", ExchangeKind::Goods, {{1, "Молоток"}, {4, "штука"}}, &EdinizaTable, false, 1},
+      {"goods: the warranty named", ExchangeKind::Goods, {{1, "Молоток"}, {8, "1 год"}}, &GarantTable, false, 1},
+      {"goods: the default kind", ExchangeKind::Goods, {{1, "Молоток"}}, &TVidTable, false, 0},
+      {"goods: the names already there", ExchangeKind::Goods, {{1, "Молоток"}}, &TovarTable, true, 0},
+      {"counterparty: the kind named", ExchangeKind::Clients, {{1, "Ромашка"}, {24, "Покупатели"}}, &CVidTable,
+       false, 1},
+      {"counterparty: the director named", ExchangeKind::Clients, {{1, "Ромашка"}, {26, "Петров П.П."}},
+       &LizaTable, false, 0},
+      {"counterparty: the names already there", ExchangeKind::Clients, {{1, "Ромашка"}}, &ClientsTable, true, 0},
+  };
+  addUnit("штука", "шт");
+  addWarranty("1 год");
+  add<TVidRecord>(TVid, [](TVidRecord& k) { k.NAME = "Инструмент"; });
+  add<CVidRecord>(CVid, [](CVidRecord& k) { k.NAME = "Покупатели"; });
+  addPerson("Петров П.П.");
+  auto sizes = [&] {
+    return std::vector<size_t>{goods().size(),
+                               clients().size(),
+                               all(Ediniza, EDI::BY_NUMBER).size(),
+                               all(Garant, GAR::BY_NUMBER).size(),
+                               all(TVid, TVI::BY_NUMBER).size(),
+                               all(CVid, CVI::BY_NUMBER).size(),
+                               all(Liza, LIZ::BY_NUMBER).size()};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<size_t> before = sizes();
+    if (c.lookup) failLookupForTests(c.failing, c.after, SQLITE_IOERR);
+    else failWalkReadForTests(c.failing, c.after, SQLITE_IOERR);
+    auto r = import(c.kind, ExchangeFormat::Ods, {row(c.row)});
+    failLookupForTests(nullptr, 0, 0);
+    EXPECT_EQ(r.added, 0);
+    EXPECT_NE(r.failure.find("прочитать справочник «" + std::string(c.failing->title) + "»"),
+              std::string::npos)
+        << r.failure;
+    EXPECT_NE(r.failure.find("справочник оставлен без изменений"), std::string::npos) << r.failure;
+    EXPECT_EQ(sizes(), before);
+  }
 }
 
 TEST_F(ExchangeColumns, CounterpartyRowRules) {
