@@ -8,13 +8,14 @@
 
 namespace {
 
-// Reads document `link` into the Shet buffer; false (the buffer cleared)
-// when there is none.
-bool readDocument(Long link) {
+// Reads document `link` into the Shet buffer: Ok, NotFound (the buffer
+// cleared) when there is none, or the failure of the read, told: a payment
+// posted past a document taken for none would leave its paid sum behind.
+Status readDocument(Long link) {
   auto& shet = Shet();
-  if (link != 0 && FetchByNumber(shet, link) == Status::Ok) return true;
-  shet.clear();
-  return false;
+  const Status s = link != 0 ? LookUpByNumber(shet, link) : Status::NotFound;
+  if (s != Status::Ok) shet.clear();
+  return s;
 }
 
 // The document in the Shet buffer with the effect of a payment of `action`
@@ -27,9 +28,9 @@ bool addPayment(ShetRecord& doc, Byte action, const Decimal& amount) {
 // Adds the effect of a payment of `action` and `amount` to the paid sum of
 // document `link`; a missing document changes nothing. Leaves the document
 // in the Shet buffer (cleared when there is none). False when the sum would
-// not fit or the write failed.
+// not fit, the document could not be read or the write failed.
 bool movePaidSum(Long link, Byte action, const Decimal& amount) {
-  if (!readDocument(link)) return true;
+  if (const Status s = readDocument(link); s != Status::Ok) return s == Status::NotFound;
   auto& shet = Shet();
   const ShetRecord before = shet.rec;
   if (!addPayment(shet.rec, action, amount) || shet.update() != Status::Ok) {
@@ -86,7 +87,7 @@ PaymentPosting postAlone(Table<R>& payment, Outgrows outgrows, void (*oplata)(By
 }  // namespace
 
 bool PaidSumOutgrows(Long link, Byte action, Byte posted, const Decimal& amount) {
-  if (!readDocument(link)) return false;
+  if (readDocument(link) != Status::Ok) return false;
   ShetRecord after = Shet().rec;
   return !addPayment(after, action, posted == 0 ? amount : -amount);
 }

@@ -22,8 +22,9 @@
 // Flips KAS:SPISANO of the cash order in this thread's Kass buffer (as it
 // was read or inserted), writes it, and moves the paid sum of the document
 // named by KAS:SHET, leaving that document in the Shet buffer (cleared when
-// there is none). A failed write, or a paid sum beyond its field, sets
-// `error`; the buffer's flag is then put back.
+// there is none). A failed write, a document that could not be read (told),
+// or a paid sum beyond its field, sets `error`; the buffer's flag is then
+// put back.
 void OplataKass(Byte& toggle, Byte& error);
 
 // The same for the bank statement in this thread's Bank buffer

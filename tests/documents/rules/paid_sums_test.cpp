@@ -1,5 +1,7 @@
 // The paid sum of a stock document follows the posting of its cash orders
 // and bank statements, in every direction, exactly to the kopeck.
+#include <sqlite3.h>
+
 #include <functional>
 #include <optional>
 #include <random>
@@ -7,6 +9,7 @@
 #include "documents/rules/paid_sums.h"
 #include "documents/rules/stock_posting.h"
 #include "platform/store/database.h"
+#include "platform/store/read_fault.h"
 #include "platform/store/transaction.h"
 #include "tests/documents/rules/posting_fixture.h"
 #include "tests/support/raw_store.h"
@@ -142,6 +145,65 @@ TEST_F(PaidSums, PaidSumBeyondItsFieldIsRefused) {
   EXPECT_EQ(paid(doc), Decimal(d.SOPLATA));
   read(Kass(), p);
   EXPECT_EQ(Kass().rec.SPISANO, 0);
+}
+
+// A document that could not be read is not one missing: the payment is
+// neither posted, unposted nor detached without its paid sum, the failed
+// read is told naming the documents, and nothing is written.
+TEST_F(PaidSums, ADocumentThatCannotBeReadStopsThePosting) {
+  struct Case {
+    const char* name;
+    bool cash;
+    Byte posted;
+    bool detach;
+  };
+  const Case cases[] = {
+      {"cash order posted", true, 0, false},   {"cash order unposted", true, 1, false},
+      {"statement posted", false, 0, false},   {"statement unposted", false, 1, false},
+      {"posted cash order detached", true, 1, true}, {"posted statement detached", false, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShetRecord d;
+    d.SOPLATA = 40;
+    const Long doc = addDocument(1, d);
+    const Long p = c.cash ? addOrder(doc, 2, 25, c.posted) : addStatement(doc, 2, 25, c.posted);
+    const size_t told = messages().size();
+    failLookupForTests(&ShetTable, 0, SQLITE_IOERR);
+    Byte error = 0;
+    if (c.detach) {
+      Transaction tx({&Shet().file(), c.cash ? &Kass().file() : &Bank().file()}, std::chrono::seconds(1));
+      ASSERT_TRUE(tx.started());
+      if (c.cash) {
+        read(Kass(), p);
+        DetachKass(error);
+      } else {
+        read(Bank(), p);
+        DetachBank(error);
+      }
+      if (error == 0) {
+        EXPECT_EQ(tx.commit(), Status::Ok);
+      }
+    } else {
+      error = flip(c.cash, p);
+    }
+    failLookupForTests(nullptr, 0, 0);
+    EXPECT_EQ(error, 1);
+    EXPECT_EQ(paid(doc), Decimal(40));
+    if (c.cash) {
+      read(Kass(), p);
+      EXPECT_EQ(Kass().rec.SPISANO, c.posted);
+      EXPECT_EQ(Kass().rec.SHET, doc);
+    } else {
+      read(Bank(), p);
+      EXPECT_EQ(Bank().rec.PROVODKA, c.posted);
+      EXPECT_EQ(Bank().rec.SHET, doc);
+    }
+    const std::vector<std::string> titles = messages(), shown = texts();
+    ASSERT_GT(titles.size(), told);
+    EXPECT_EQ(titles[told], "Ошибка чтения записи");
+    EXPECT_NE(shown[told].find(ShetTable.title), std::string::npos) << shown[told];
+  }
 }
 
 // A posting in a transaction of its own, as a list posts its highlighted
