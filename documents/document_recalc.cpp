@@ -60,6 +60,7 @@ class Recalculation {
 
  private:
   RecalcResult inTransaction() {
+    goodsUnread_ = false;
     auto& shet = Shet();
     auto& spisok = Spisok();
     const Long number = shet.rec.NUMBER;
@@ -92,7 +93,9 @@ class Recalculation {
       // written (and only their indexes touched).
       spisok.rec = h.rec;
       file.holdAsRead(h.id, h.version);
-      if (recalcLine(spisok.rec)) {
+      const bool changed = recalcLine(spisok.rec);
+      if (goodsUnread_) return failed();
+      if (changed) {
         if (auto over = LineOverflow(spisok.rec)) return told(RecalcOutcome::TooLarge, OverflowText(*over));
         if (spisok.tryUpdate() != Status::Ok) return failed();
       }
@@ -131,7 +134,12 @@ class Recalculation {
     // A line typed by hand, or without a goods item, keeps its price.
     if (line.TOVAR == 0 || line.CALC == 1) return false;
     auto& tovar = Tovar();
-    if (FetchByNumber(tovar, line.TOVAR) != Status::Ok) return false;
+    if (const Status s = LookUpByNumber(tovar, line.TOVAR); s != Status::Ok) {
+      // An item that could not be read is no item gone: the document would
+      // pass for recalculated with this line at its old price.
+      goodsUnread_ = s != Status::NotFound;
+      return false;
+    }
     const KindPrice kind = CalcPriceVid(o_.formula, /*allInUe=*/false);
     if (!kind.error.empty()) return false;
     const Decimal price = kind.kind;
@@ -147,6 +155,7 @@ class Recalculation {
 
   RecalcOptions o_;
   Decimal oldRate_ = 0, newRate_ = 0;
+  bool goodsUnread_ = false;  // a line's goods item could not be read (told)
 };
 
 }  // namespace

@@ -532,7 +532,10 @@ bool RemoveDocumentWithLines(Long number) {
     ok = shet.cancelAutoInc() == Status::Ok;
   } else if (ok) {
     auto& stored = Shet2();
-    if (FetchByNumber(stored, number) == Status::Ok) ok = stored.file().erase() == Status::Ok;
+    // The document unread is not one gone: its lines would go without it.
+    const Status found = LookUpByNumber(stored, number);
+    if (found == Status::Ok) ok = stored.file().erase() == Status::Ok;
+    else ok = found == Status::NotFound;
   }
   ok = ok && tx.commit() == Status::Ok;
   if (!ok) {

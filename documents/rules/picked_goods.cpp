@@ -121,9 +121,16 @@ PickWriteResult WritePickedLines(const PickedGoods& picks, Long document, const 
 
   std::vector<SpisokRecord> lines;
   for (const PickedGoods::Entry& e : picks.inPickOrder()) {
-    if (FetchByNumber(goods, e.goods) != Status::Ok) continue;
+    // An item gone since it was picked leaves no line; one that could not
+    // be read (told) would leave the document short of it, or its line
+    // without its unit.
+    const Status item = LookUpByNumber(goods, e.goods);
+    if (item == Status::NotFound) continue;
+    if (item != Status::Ok) return {PickWrite::Failed};
     units.clear();
-    const bool unit = goods.rec.ED != 0 && FetchByNumber(units, goods.rec.ED) == Status::Ok;
+    const Status unitRead = goods.rec.ED != 0 ? LookUpByNumber(units, goods.rec.ED) : Status::NotFound;
+    if (unitRead != Status::Ok && unitRead != Status::NotFound) return {PickWrite::Failed};
+    const bool unit = unitRead == Status::Ok;
     try {
       lines.push_back(
           PickedLine(e, goods.rec, unit ? units.rec.NAME.str() : std::string(), document, settings));

@@ -2,14 +2,18 @@
 // window shows, each way's effect on method-1 and calculated lines, the
 // rate written into the document, the direction switch, and what is
 // refused or rolled back without a trace.
+#include <sqlite3.h>
+
 #include <future>
 #include <thread>
 
 #include "core/tables.h"
 #include "documents/document_recalc.h"
+#include "platform/store/read_fault.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
 #include "tests/documents/windows_fixture.h"
+#include "tests/support/framework_messages.h"
 #include "tests/support/no_access.h"
 #include "tests/support/refusal.h"
 
@@ -345,6 +349,29 @@ TEST_F(DocumentRecalc, PostedMeanwhileIsRefused) {
   EXPECT_EQ(r.outcome, RecalcOutcome::Posted);
   EXPECT_EQ(r.notice, " Перед изменением документа необходимо отменить проводку по складу !");
   expectUnchanged(doc, before, lines);
+}
+
+// A goods item that could not be read is no item gone: the recalculation
+// fails whole and says so, where that line kept its price and the rest
+// passed for the document recalculated.
+TEST_F(DocumentRecalc, AGoodsItemThatCannotBeReadRecalculatesNothing) {
+  const Long tea = goods("Чай", 3), coffee = goods("Кофе", 3);
+  for (int after : {0, 1}) {
+    SCOPED_TRACE(after);
+    const Long doc = document({{.goods = tea}, {.goods = coffee}});
+    const ShetRecord before = stored(doc);
+    const auto lines = linesOf(doc);
+    CapturedMessages captured;
+    failLookupForTests(&TovarTable, after, SQLITE_IOERR);
+    const RecalcResult r = recalc(doc, {.way = 1, .formula = "118"});
+    failLookupForTests(nullptr, 0, 0);
+    EXPECT_EQ(r.outcome, RecalcOutcome::Failed);
+    expectUnchanged(doc, before, lines);
+    const std::vector<std::string> titles = captured.titles(), texts = captured.texts();
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0], "Ошибка чтения записи");
+    EXPECT_NE(texts[0].find(TovarTable.title), std::string::npos) << texts[0];
+  }
 }
 
 TEST_F(DocumentRecalc, AFailedWriteRollsEverythingBack) {
