@@ -13,14 +13,22 @@ using namespace exchange;
 
 namespace {
 
+// The file of the first record the document names that could not be read
+// (told): a file written without it would load as the whole document.
+thread_local const TableFile* tlsUnread = nullptr;
+
 // The record numbered `number` into the table's buffer (every directory
 // here is numbered by its first field, in its first key); false when there
-// is none.
+// is none, or when it could not be read (tlsUnread).
 template <class R>
 bool fetchNumbered(Table<R>& table, Long number, R& into) {
   table.clear();
   setFieldDecimal(&table.rec, table.desc().fields[0], number);
-  if (table.tryFetch(0) != Status::Ok) return false;
+  const Status s = table.fetch(0);
+  if (s != Status::Ok) {
+    if (s != Status::NotFound && !tlsUnread) tlsUnread = &table.file();
+    return false;
+  }
   into = table.rec;
   return true;
 }
@@ -77,12 +85,18 @@ bool WriteShetRecords(SaveOut& out, const std::string& password, const std::func
   // One version of the document, its lines and entries, read under one lock.
   ReadSnapshot snapshot(*Shet().file().database());
   const Long noPerson = SetUp().rec.LNOPRINT;
+  tlsUnread = nullptr;
 
   ActivityEntry activity;
   const bool hasActivity = fetchNumbered(Vid(), doc.VID, activity.vid);
   ClientEntry ownFirm, client;
   const bool hasOwnFirm = clientOf(Clients2(), doc.PAY, noPerson, ownFirm);
   const bool hasClient = clientOf(Clients(), doc.POTREB, noPerson, client);
+  PersonsEntry persons;
+  persons.persons[0] = personOf(doc.L0, noPerson);
+  persons.persons[1] = personOf(doc.L1, noPerson);
+  persons.persons[2] = personOf(doc.L3, noPerson);
+  if (tlsUnread) return false;
 
   SaveRecord& rec = Save().rec;
   SaveVariableParts& parts = SaveParts();
@@ -127,10 +141,6 @@ bool WriteShetRecords(SaveOut& out, const std::string& password, const std::func
   if (!add(Encode(summary, rec, parts), document)) return false;
   if (!add(Encode(DocumentEntry{doc}, rec, parts), document)) return false;
 
-  PersonsEntry persons;
-  persons.persons[0] = personOf(doc.L0, noPerson);
-  persons.persons[1] = personOf(doc.L1, noPerson);
-  persons.persons[2] = personOf(doc.L3, noPerson);
   if (!add(Encode(persons, rec, parts), std::string(LizaTable.title) + " (" + document + ")")) return false;
 
   if (hasActivity && !add(Encode(activity, rec, parts), titled(VidTable, quoted(activity.vid.NAME.str()))))
@@ -146,7 +156,9 @@ bool WriteShetRecords(SaveOut& out, const std::string& password, const std::func
   while ((read = lines.next()) == Status::Ok) {
     const std::string line = titled(SpisokTable, "№ " + std::to_string(spisok.rec.NPP) + " " +
                                                      quoted(spisok.rec.NAME.str()) + " (" + document + ")");
-    if (!add(Encode(lineOf(spisok.rec), rec, parts), line)) return false;
+    const LineEntry entry = lineOf(spisok.rec);
+    if (tlsUnread) return false;
+    if (!add(Encode(entry, rec, parts), line)) return false;
   }
   return walkEnded(lines, read);
 }
@@ -163,8 +175,9 @@ SaveFileError WriteShetFileAt(const std::string& path, const std::string& passwo
     e.file = path;
     if (refused.empty()) {
       e.kind = SaveFileError::Kind::Unread;
-      e.code = Spisok().file().errorCode();
-      e.text = Spisok().file().errorText();
+      const TableFile& unread = tlsUnread ? *tlsUnread : Spisok().file();
+      e.code = unread.errorCode();
+      e.text = unread.errorText();
     } else {
       e.kind = SaveFileError::Kind::Refused;
       e.text = refused;

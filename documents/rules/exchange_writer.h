@@ -26,5 +26,5 @@ inline int ShetRecordsBound(Long lineCount) { return lineCount + 6; }
 // started beside `path`, filled, and put in its place only when complete.
 // Failures are kept in the returned error (none: written; Refused: a record
 // held a value a loading copy would refuse, named in its text; Unread: a
-// line could not be read, told).
+// line, or a record the document or a line names, could not be read, told).
 SaveFileError WriteShetFileAt(const std::string& path, const std::string& password);

@@ -305,6 +305,40 @@ TEST_F(Robustness, ALineThatCannotBeReadLeavesNoFile) {
   EXPECT_TRUE(fs::exists(file));
 }
 
+// A record the document or a line names (its activity, its counterparty,
+// a line's goods item) that cannot be read leaves no file behind either: a
+// file without it would load as the whole document. The failed read is told.
+TEST_F(Robustness, ARecordTheDocumentNamesThatCannotBeReadLeavesNoFile) {
+  struct Case {
+    const TableDesc* failing;
+    int after;  // look-ups of it that succeed first
+  };
+  const Case cases[] = {{&VidTable, 0}, {&ClientsTable, 0}, {&TovarTable, 0}, {&TovarTable, 2}};
+  const Long document = addDocument(ShetRecord{});
+  for (int i = 0; i < 4; ++i) {
+    SpisokRecord l;
+    l.NAME = "Строка " + std::to_string(i + 1);
+    l.KOLVO = 1;
+    addLine(document, l);
+  }
+  finish(document);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.failing->label) + " " + std::to_string(c.after));
+    Shet().clear();
+    Shet().rec.NUMBER = document;
+    ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
+    const size_t told = messages().size();
+    failLookupForTests(c.failing, c.after, SQLITE_IOERR);
+    const SaveFileError e = WriteShetFileAt(file, {});
+    failLookupForTests(nullptr, 0, 0);
+    EXPECT_EQ(e.kind, SaveFileError::Kind::Unread);
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(messages().size(), told + 1);
+    EXPECT_EQ(messages()[told], "Ошибка чтения записи");
+    EXPECT_NE(texts()[told].find(c.failing->title), std::string::npos) << texts()[told];
+  }
+}
+
 TEST_F(Robustness, AFileCutAfterItsSummaryWasReadLoadsNothing) {
   prepare(40);
   SaveFileName = file;
