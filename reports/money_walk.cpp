@@ -194,8 +194,11 @@ class Walk {
         continue;
       }
       // A document without a party (number 0) or naming a deleted one
-      // leaves nothing to list.
-      if (FetchByNumber(clients, who.second) != Status::Ok) continue;
+      // leaves nothing to list; a party that could not be read (told) would
+      // leave the totals short.
+      const Status party = LookUpByNumber(clients, who.second);
+      if (party == Status::NotFound) continue;
+      if (party != Status::Ok) return false;
       work.clear();
       w.NUMBER = who.second;
       w.NAME = clients.rec.PAY.str();

@@ -120,7 +120,11 @@ bool PriceListByKinds::prepare() {
   for (Long kind : chosen) {
     kinds.clear();
     kinds.rec.PRIORITET = kind;
-    if (kinds.tryFetch(VPR::BY_PRIORITET) != Status::Ok || kinds.rec.CLOSE != 0) continue;
+    // A kind that could not be read (told) is not one gone: the list would
+    // be printed without its column.
+    const Status found = kinds.fetch(VPR::BY_PRIORITET);
+    if (found != Status::Ok && found != Status::NotFound) return false;
+    if (found != Status::Ok || kinds.rec.CLOSE != 0) continue;
     ++column;
     columns_.push_back({column, kinds.rec.FORMULA.str()});
     titles_[column - 1] = kinds.rec.NAME.str();

@@ -5,8 +5,11 @@
 #include "reports/money_walk.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "core/work_files.h"
+#include "platform/store/read_fault.h"
+#include "tests/support/framework_messages.h"
 #include "tests/reports/money_fixture.h"
 
 namespace {
@@ -168,6 +171,25 @@ TEST_F(MoneyWalkTest, PartiesWithoutTurnoverOrWithoutAnythingOrWithoutARecord) {
                                " 3 | 7.50 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00 | 7.50 | 0 0 " +
                                day(kBefore)}));
   EXPECT_EQ(byParty({.byKind = true, .kind = 3}), std::vector<std::string>{});
+}
+
+// A party that could not be read is no party deleted: the run fails,
+// where the settlements were written without that party's row.
+TEST_F(MoneyWalkTest, APartyThatCannotBeReadFailsTheRun) {
+  addDocs({{'B', kDay, 2, "30.00"}});
+  for (int after : {0, 1}) {
+    SCOPED_TRACE(after);
+    CapturedMessages captured;
+    onThread([&] {
+      NewWorkFileName();
+      TableOpen work(WorkFile());
+      failLookupForTests(&ClientsTable, after, SQLITE_IOERR);
+      const MoneyWalkResult r = WalkMoneyDocuments(MoneyTotals::ByParty, kStart, kEnd, {});
+      failLookupForTests(nullptr, 0, 0);
+      EXPECT_FALSE(r);
+    });
+    EXPECT_EQ(captured.titles(), std::vector<std::string>{"Ошибка чтения записи"});
+  }
 }
 
 TEST_F(MoneyWalkTest, ASecondRunReplacesTheRowsOfTheFirst) {
