@@ -76,20 +76,29 @@ std::vector<ui::ColumnLayoutRecord> ColumnLayoutFile::read(const std::string& pr
   TableFile& f = access_.file();
   f.setOrder(CFG::KEY_MAIN);
   f.setRange(4);  // this list's layouts, in number order
-  while (f.next() == Status::Ok)
+  Status read;
+  while ((read = f.next()) == Status::Ok)
     out.push_back({.number = rec_.FORMATID,
                    .name = rec_.FORMATNAME.str(),
                    .chosen = rec_.FLAG != 0,
                    .format = rec_.FORMAT.str(),
                    .columns = rec_.VARLINE.str()});
   f.clearRange();
+  if (read != Status::EndOfFile) {
+    // The layouts read would pass for all of them, and a layout saved after
+    // would be numbered over one never read: nothing is read or written.
+    unread_ = true;
+    out.clear();
+  }
   return out;
 }
 
 bool ColumnLayoutFile::write(const std::string& procedure, int list, const ui::ColumnLayoutRecord& r) {
-  if (!ready()) return false;
+  if (unread_ || !ready()) return false;
   key(procedure, list, r.number);
-  bool present = access_.tryFetch(CFG::KEY_MAIN) == Status::Ok;
+  const Status found = access_.tryFetch(CFG::KEY_MAIN);
+  if (found != Status::Ok && found != Status::NotFound) return false;
+  const bool present = found == Status::Ok;
   rec_.FORMATNAME = r.name;
   rec_.FLAG = r.chosen ? 1 : 0;
   rec_.FORMAT = r.format;
@@ -98,7 +107,7 @@ bool ColumnLayoutFile::write(const std::string& procedure, int list, const ui::C
 }
 
 bool ColumnLayoutFile::remove(const std::string& procedure, int list, int number) {
-  if (!ready()) return false;
+  if (unread_ || !ready()) return false;
   key(procedure, list, number);
   if (access_.tryFetch(CFG::KEY_MAIN) != Status::Ok) return false;
   return access_.file().erase() == Status::Ok;

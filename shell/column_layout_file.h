@@ -3,7 +3,8 @@
 // the table CFG in the file that FormatsFileName names (the frame names it
 // after the build date, in the program's temporary folder). Every list
 // keeps its layouts there under the application "work", its procedure's
-// name, user 0 and its number in its window.
+// name, user 0 and its number in its window. Once a read of the file has
+// failed, the store reads and writes nothing more.
 
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ class ColumnLayoutFile : public ui::ColumnLayoutStore {
   CFGRecord rec_;
   TableAccessBase access_;
   int lock_ = -1;  // the shared lock while the file is open
+  bool unread_ = false;  // a read failed: what the list holds is not the file
 };
 
 // Hands the window layer's column-layout managers this file.

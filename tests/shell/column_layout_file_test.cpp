@@ -1,9 +1,12 @@
 // The column-layout file: layouts written, read back in number order for
 // their own list alone, written over and removed, in the file the frame
 // names; nothing kept before the frame names it.
+#include <sqlite3.h>
+
 #include <filesystem>
 
 #include "core/program_state.h"
+#include "platform/store/read_fault.h"
 #include "shell/column_layout_file.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -65,6 +68,34 @@ TEST_F(LayoutFile, AWriteOfAKnownNumberReplacesItAndARemoveTakesItAway) {
     EXPECT_FALSE(file.remove("Browse_Client", 1, 1));
     EXPECT_TRUE(file.read("Browse_Client", 1).empty());
   });
+}
+
+// A read of the file that fails part way gives nothing, never the layouts
+// read before it as the whole: a layout saved then would be numbered over
+// one never read. The store then writes nothing, and the file keeps every
+// layout as it was.
+TEST_F(LayoutFile, AReadThatFailsGivesNothingAndWritesNothing) {
+  const std::vector<ui::ColumnLayoutRecord> stored = {
+      {.number = 0, .format = "1:10"},
+      {.number = 1, .name = "Первый", .format = "1:20"},
+      {.number = 2, .name = "Второй", .format = "1:30"},
+  };
+  onThread([&] {
+    ColumnLayoutFile file;
+    for (const auto& r : stored) ASSERT_TRUE(file.write("Browse_Client", 1, r));
+  });
+  for (int after : {0, 1, 2}) {
+    SCOPED_TRACE(after);
+    onThread([&] {
+      ColumnLayoutFile file;
+      failWalkReadForTests(&CFGTable, after, SQLITE_IOERR);
+      EXPECT_TRUE(file.read("Browse_Client", 1).empty());
+      failWalkReadForTests(nullptr, 0, 0);
+      EXPECT_FALSE(file.write("Browse_Client", 1, {.number = after + 1, .name = "Новый", .format = "2:10"}));
+      EXPECT_FALSE(file.remove("Browse_Client", 1, 1));
+    });
+    onThread([&] { EXPECT_EQ(ColumnLayoutFile().read("Browse_Client", 1), stored); });
+  }
 }
 
 TEST_F(LayoutFile, BeforeTheFrameNamesTheFileNothingIsKept) {
