@@ -122,7 +122,11 @@ void Ask_PriceList(Byte& refresh, const std::string& par1, const std::string& pa
         members.clear();
         members.rec.TOVAR = t.NUMBER;
         members.rec.PRICE = set;
-        const bool member = members.tryFetch(TPR::BY_TPRICE) == Status::Ok;
+        // A membership that could not be read is neither: it would be added
+        // twice, or left while the set was told emptied of it.
+        const Status found = members.fetch(TPR::BY_TPRICE);
+        if (found != Status::Ok && found != Status::NotFound) return false;
+        const bool member = found == Status::Ok;
         if (!member && action == 1) {
           members.clear();
           members.rec.TOVAR = t.NUMBER;

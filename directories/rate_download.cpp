@@ -127,14 +127,20 @@ bool storeRate(Date date, const Decimal& rate, const Decimal& percent, bool make
   cuue.rec.DATEX = date;
   cuue.rec.TIMEX = now;
   // A rate of this very moment is there already: nothing more to store.
-  if (cuue.tryFetch(CUU::BY_DATE) == Status::Ok) return tx.commit() == Status::Ok;
-  bool done = true;
-  if (makeCurrent) {
+  // A look-up that failed answers neither way (told).
+  const Status stored = cuue.fetch(CUU::BY_DATE);
+  if (stored == Status::Ok) return tx.commit() == Status::Ok;
+  bool done = stored == Status::NotFound;
+  if (done && makeCurrent) {
     cuue.clear();
     cuue.rec.CURRENTX = 1;
-    if (cuue.tryFetch(CUU::BY_CURRENT) == Status::Ok) {
+    // The current rate unread would keep its mark beside the new one's.
+    const Status current = cuue.fetch(CUU::BY_CURRENT);
+    if (current == Status::Ok) {
       cuue.rec.CURRENTX = 0;
       done = cuue.tryUpdate() == Status::Ok;
+    } else {
+      done = current == Status::NotFound;
     }
   }
   if (done) {

@@ -47,9 +47,14 @@ bool makeCurrent(Table<CuueRecord>& cuue) {
   bool done = true;
   cuue.clear();
   cuue.rec.CURRENTX = 1;
-  if (cuue.tryFetch(CUU::BY_CURRENT) == Status::Ok) {
+  // A current rate that could not be read is no current rate: it would
+  // keep its mark beside the new one's.
+  const Status current = cuue.fetch(CUU::BY_CURRENT);
+  if (current == Status::Ok) {
     cuue.rec.CURRENTX = 0;
     done = cuue.tryUpdate() == Status::Ok;
+  } else if (current != Status::NotFound) {
+    done = false;
   }
   if (done) {
     cuue.rec = chosen;

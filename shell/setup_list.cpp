@@ -46,7 +46,14 @@ bool makeCurrent(TableObject& setupTable, SetUpRecord& s) {
   for (;;) {
     setupTable.clear();
     s.CURRENTX = 1;
-    if (setupTable.tryFetch(SET::BY_CURRENT) != Status::Ok) break;
+    // A read that failed is not the last marked one: that variant would stay
+    // current beside the chosen one.
+    const Status marked = setupTable.fetch(SET::BY_CURRENT);
+    if (marked == Status::NotFound) break;
+    if (marked != Status::Ok) {
+      done = false;
+      break;
+    }
     s.CURRENTX = 0;
     if (setupTable.tryUpdate() != Status::Ok) {
       done = false;
