@@ -38,7 +38,11 @@ bool budgetCodeAccepted(std::string_view budgetCode) {
   if (codes.useFile() != Status::Ok || codes.file().records() == 0) return true;
   codes.clear();
   codes.rec.NUMBER = code;
-  if (codes.fetch(KBK::BYNUMBER) == Status::Ok) return true;
+  const Status found = codes.fetch(KBK::BYNUMBER);
+  if (found == Status::Ok) return true;
+  // A code that could not be read (told) is not known to be wrong: the user
+  // would be asked to go on past a fault the question does not name.
+  if (found != Status::NotFound) return false;
   return askGoOn(" Указанный в документе код КБК: " + code + "|" +
                  " ошибочен или отсутствует в справочнике кодов бюджета !" + "||" + kGoOn);
 }

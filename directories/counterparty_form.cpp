@@ -43,8 +43,11 @@ void fillBank(ClientsRecord& c) {
   if (!ask("Считать информацию о банке по БИК ?")) return;
   banks.clear();
   banks.rec.NEWNUM = std::string(utf8Left(c.BIK1.str(), 9));
-  if (banks.tryFetch(BIK::BY_BIK) != Status::Ok)
+  // A read that failed is told as such, not as a BIK typed wrong.
+  const Status found = banks.fetch(BIK::BY_BIK);
+  if (found == Status::NotFound)
     return Tell(" Нет информации по указаному в карточке БИК| (Скорее всего БИК набран неверно !)");
+  if (found != Status::Ok) return;
   // A revoked licence is told, and the requisites are still filled in.
   if (banks.rec.PZN == 100) Tell(" Внимание ! || У банка отозвана лицензия !");
   c.COUNT2 = banks.rec.KSNP.str();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/store/walk_end.h"
 #include "platform/ui/events.h"
 
 namespace {
@@ -41,8 +42,11 @@ void OpenListAt(ui::BrowseListManager& list, TableAccessBase& table, int tab, in
     file.setOrder(key);
     if (fixed > 0) file.setRange(fixed);
     file.positionAtBuffer();
-    const bool found = file.next() == Status::Ok;
+    const Status read = file.next();
     file.clearRange();
+    // A read that failed is told: the list at its top is not the record asked for.
+    walkEnded(file, read);
+    const bool found = read == Status::Ok;
     list.reload(/*atBuffer=*/found);
   });
 }
