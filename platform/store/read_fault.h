@@ -8,6 +8,6 @@ struct TableDesc;
 // later reads go on. Null clears it.
 void failWalkReadForTests(const TableDesc* table, int after, int code);
 
-// The same for the look-ups of single records (get, getById, getEach) of
-// `table`, counted apart from its walks' reads.
+// The same for the look-ups by key (get, getEach) of `table`, counted apart
+// from its walks' reads.
 void failLookupForTests(const TableDesc* table, int after, int code);

@@ -1294,7 +1294,6 @@ bool TableFile::fetchOrClear(int key) {
 
 Status TableFile::getById(int64_t id) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
-  if (const int code = failingFor(desc_, true)) return failSqlite(code);
   if (!byId_) {
     byId_ = db_->statement(sql_->selectById);
     if (!byId_) return failSqlite(db_->errorCode());
