@@ -11,6 +11,7 @@
 #include "directories/goods_bulk_change.h"
 #include "directories/goods_filter.h"
 #include "directories/goods_sets.h"
+#include "platform/store/read_fault.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
 #include "tests/directories/goods_fixture.h"
@@ -290,6 +291,15 @@ TEST_F(GoodsBulk, FormingSets) {
   // Removing: goods only; an absent item changes nothing.
   EXPECT_TRUE(form("?LOC:ACTION:RADIO2", "?LOC:VID:RADIO2", "шуруп").empty());
   EXPECT_TRUE(form("?LOC:ACTION:RADIO2", "?LOC:VID:RADIO2", "шуруп").empty());
+  EXPECT_EQ(members(), (std::vector<Long>{nail, service}));
+  // A membership that cannot be read is neither there nor missing: the
+  // removal fails whole and says so, where it passed over the item.
+  failLookupForTests(&TovarPriceTable, 0, SQLITE_IOERR);
+  const std::vector<std::string> said = form("?LOC:ACTION:RADIO2", "?LOC:VID:RADIO2", "гвоздь");
+  failLookupForTests(nullptr, 0, 0);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[0].find(TovarPriceTable.title), std::string::npos) << said[0];
+  EXPECT_EQ(said[1], " Не удалось выполнить операцию !");
   EXPECT_EQ(members(), (std::vector<Long>{nail, service}));
   (void)set;
   // Everything the path added is still there when the program starts again.

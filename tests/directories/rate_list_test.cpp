@@ -6,6 +6,7 @@
 
 #include "core/program_state.h"
 #include "core/work_date.h"
+#include "platform/store/read_fault.h"
 #include "platform/store/table_sql.h"
 #include "platform/ui/keys.h"
 #include "rates_fixture.h"
@@ -127,6 +128,29 @@ TEST_F(RateList, CurrentMovesTheMarkInOneStep) {
   driver.answer(box, driver.window(box).controls.back().id);
   driver.waitClosed(box);
   EXPECT_EQ(rates(), (std::vector<std::string>{"05.12.2007 30.50 0.00", "05.12.2007 30.40 0.00 *"}));
+  closeList(win);
+}
+
+// A current rate that cannot be read is not none: the mark is not set
+// beside it, and the failed read is told before the operation's failure.
+TEST_F(RateList, ACurrentRateThatCannotBeReadKeepsTheMarkWhereItIs) {
+  addRate("05.12.2007", "10:00:00", "30.50", "0", /*current=*/true);
+  addRate("05.12.2007", "09:00:00", "30.40");
+  int win = openList();
+  ASSERT_TRUE(driver.waitUntil([&] { return page(win).rows.size() == 2; }));
+  driver.chooseRow(win, "?BROWSE:1", 2);
+  failLookupForTests(&CuueTable, 0, SQLITE_IOERR);
+  driver.press(win, "?CURRENT");
+  int box = driver.waitMessage("Ошибка чтения записи");
+  EXPECT_NE(driver.messageText(box).find(CuueTable.title), std::string::npos) << driver.messageText(box);
+  driver.answer(box, driver.window(box).controls.back().id);
+  driver.waitClosed(box);
+  box = driver.waitMessage("Ошибка");
+  EXPECT_EQ(driver.messageText(box), " Не удалось выполнить операцию !");
+  driver.answer(box, driver.window(box).controls.back().id);
+  driver.waitClosed(box);
+  failLookupForTests(nullptr, 0, 0);
+  EXPECT_EQ(rates(), (std::vector<std::string>{"05.12.2007 30.50 0.00 *", "05.12.2007 30.40 0.00"}));
   closeList(win);
 }
 

@@ -1,6 +1,8 @@
 // The list of settings variants over a new database with a second variant:
 // the current mark and how it moves, deleting, copying and adding through
 // the form, and the own enterprise's card.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -9,6 +11,7 @@
 #include "core/load_setup.h"
 #include "core/new_base.h"
 #include "core/program_state.h"
+#include "platform/store/read_fault.h"
 #include "platform/ui/keys.h"
 #include "core/later_procedures.h"
 #include "shell/setup_list.h"
@@ -128,6 +131,27 @@ TEST_F(SetupList, CurrentOnTheCurrentVariantChangesNothing) {
   driver.press(win, "Текущая");
   driver.press(win, "Справка");  // something to wait for after the press was handled
   driver.waitUntil([&] { return backend.lastHelpTopic() == "BrowseSetup.htm"; });
+  close(win);
+  EXPECT_EQ(variants(), (std::vector<Variant>{{1, "Текущая настройка", 1}, {2, "Магазин", 0}}));
+}
+
+// A marked variant that cannot be read is not the last one: the chosen
+// variant is not marked beside it, and the failed read is told before the
+// operation's failure.
+TEST_F(SetupList, AMarkedVariantThatCannotBeReadKeepsTheMarkWhereItIs) {
+  int win = open();
+  driver.chooseRow(win, kList, 2);
+  failLookupForTests(&SetUpTable, 0, SQLITE_IOERR);
+  driver.press(win, "Текущая");
+  int box = driver.waitMessage("Ошибка чтения записи");
+  EXPECT_NE(driver.messageText(box).find(SetUpTable.title), std::string::npos) << driver.messageText(box);
+  driver.answer(box, driver.window(box).controls.back().id);
+  driver.waitClosed(box);
+  box = driver.waitMessage("Ошибка");
+  EXPECT_EQ(driver.messageText(box), " Не удалось выполнить операцию !");
+  driver.answer(box, driver.window(box).controls.back().id);
+  driver.waitClosed(box);
+  failLookupForTests(nullptr, 0, 0);
   close(win);
   EXPECT_EQ(variants(), (std::vector<Variant>{{1, "Текущая настройка", 1}, {2, "Магазин", 0}}));
 }
