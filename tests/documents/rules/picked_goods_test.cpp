@@ -4,6 +4,10 @@
 #include "documents/rules/picked_goods.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "platform/store/read_fault.h"
+#include "tests/documents/rules/posting_fixture.h"
 
 namespace {
 
@@ -140,6 +144,49 @@ TEST(PickedGoods, AValueThatWouldNotFitIsNamed) {
       EXPECT_EQ(o->field, c.field);
     }
   }
+}
+
+class PickedLinesWritten : public PostingTest {};
+
+// A picked item, or its unit, that cannot be read is not one gone: no line
+// is written, where the document was written short of that line or the
+// line without its unit; the failed read is told.
+TEST_F(PickedLinesWritten, AnItemOrUnitThatCannotBeReadWritesNoLine) {
+  struct Case {
+    const TableDesc* failing;
+    int after;  // look-ups of it that succeed first
+  };
+  const Case cases[] = {{&TovarTable, 0}, {&TovarTable, 1}, {&EdinizaTable, 0}, {&EdinizaTable, 1}};
+  EdinizaRecord piece;
+  piece.NAME = "шт";
+  piece.FULLNAME = "штука";
+  const Long unit = add(Ediniza(), piece);
+  PickedGoods picks;
+  for (const char* name : {"Гвоздь", "Шуруп"}) {
+    TovarRecord t;
+    t.NAME = name;
+    t.ED = unit;
+    picks.pick(add(Tovar(), t), 2, 10);
+  }
+  const Long doc = addDocument(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.failing->label) + " " + std::to_string(c.after));
+    const size_t told = messages().size();
+    failLookupForTests(c.failing, c.after, SQLITE_IOERR);
+    const PickWriteResult r = WritePickedLines(picks, doc, ::SetUp().rec, {});
+    failLookupForTests(nullptr, 0, 0);
+    EXPECT_EQ(r.outcome, PickWrite::Failed);
+    EXPECT_TRUE(linesOf(doc).empty());
+    const std::vector<std::string> titles = messages(), shown = texts();
+    ASSERT_EQ(titles.size(), told + 1);
+    EXPECT_EQ(titles[told], "Ошибка чтения записи");
+    EXPECT_NE(shown[told].find(c.failing->title), std::string::npos) << shown[told];
+  }
+  // Read whole, both lines are written with their unit.
+  ASSERT_EQ(WritePickedLines(picks, doc, ::SetUp().rec, {}).outcome, PickWrite::Written);
+  const std::vector<SpisokRecord> lines = linesOf(doc);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const SpisokRecord& l : lines) EXPECT_EQ(l.EDINIZA.str(), "шт");
 }
 
 }  // namespace
