@@ -615,7 +615,12 @@ bool PgConnection::ownCommit(uint64_t xid) const {
 }
 
 int PgConnection::fail(const PGresult* result) {
-  const bool lost = libpq().PQstatus(conn_) == CONNECTION_BAD;
+  // A session the server ends (its administrator's pg_terminate_backend, a
+  // shutdown) says so first: the connection is not seen closed yet, but is
+  // lost all the same, and told as such.
+  const char* severity = result ? libpq().PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED) : nullptr;
+  const bool ended = severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
+  const bool lost = ended || libpq().PQstatus(conn_) == CONNECTION_BAD;
   lost_ = lost;
   const char* state = result ? libpq().PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   errorCode_ = sqliteCodeOfSqlState(state ? state : "", lost || !state);
