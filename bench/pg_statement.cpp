@@ -66,9 +66,9 @@ struct World {
     int rc;
     std::string message;
     db = PgConnection::open(address, rc, message);
-    if (!db || db->exec(kCreate) != SQLITE_OK) throw std::runtime_error("no bench database: " + message);
+    if (!db || db->exec(kCreate, {SqlVerb::Schema}) != SQLITE_OK) throw std::runtime_error("no bench database: " + message);
     auto st = prepareInsert(*db);
-    db->exec("BEGIN");
+    beginWrite(*db, 1000);
     for (int i = 0; i < kLines * kDocuments; ++i) bind(*st, i), st->step(), st->reset();
     db->exec("COMMIT;ANALYZE lines");
   }
@@ -212,7 +212,7 @@ void Insert_Interface(benchmark::State& state) {
   World& w = world();
   auto st = prepareInsert(*w.db);
   for (auto _ : state) {
-    w.db->exec("BEGIN");
+    beginWrite(*w.db, 1000);
     for (int i = 0; i < kInserted; ++i) {
       World::bind(*st, i + kLines * kDocuments);
       if (st->step() != SQLITE_DONE) state.SkipWithError(w.db->message().c_str());
@@ -233,7 +233,7 @@ void Insert_Bare(benchmark::State& state) {
   std::string text[8];
   const int formats[8] = {0, 0, 0, 1, 0, 0, 0, 0};
   for (auto _ : state) {
-    PQclear(PQexec(conn, "BEGIN"));
+    PQclear(PQexec(conn, "BEGIN READ WRITE"));
     for (int i = 0; i < kInserted; ++i) {
       const int n = i + kLines * kDocuments;
       text[0] = "1";

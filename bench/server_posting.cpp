@@ -167,7 +167,7 @@ struct World : TablesWorld {
     const std::string day = posting ? std::to_string(Date::fromYmd(2007, 11, 5).number()) : "0";
     const char* sign = posting ? "-1" : "1";
     const char* values[] = {number.c_str(), day.c_str(), sign};
-    PQclear(PQexec(conn, "BEGIN"));
+    PQclear(PQexec(conn, "BEGIN READ WRITE"));
     for (const Statement& st : kStatements) {
       PGresult* r = PQexecPrepared(conn, st.name, st.parameters, values, nullptr, nullptr, 0);
       if (PQresultStatus(r) != PGRES_COMMAND_OK) {

@@ -1035,7 +1035,7 @@ bool Database::openServer(OpenResult& result) {
       return fail(foreign ? OpenOutcome::NotDatabase : OpenOutcome::CreateFailed,
                   foreign ? error_code::BadFileStructure : error_code::AccessDenied);
     }
-    if (rc == SQLITE_OK && !setUp) rc = exec(kServerDatabaseSetup);
+    if (rc == SQLITE_OK && !setUp) rc = exec(kServerDatabaseSetup, {SqlVerb::Schema});
     if (rc == SQLITE_OK) rc = exec("COMMIT");
     if (rc != SQLITE_OK) {
       const int code = failureCode(errorCode(), "setting the database up");
@@ -1118,7 +1118,7 @@ bool Database::bringUpToDate(OpenResult& result) {
     for (int step = version + 1; step <= kSchemaVersion; ++step) {
       const SchemaStep& s = kSchemaSteps[step - 1];
       const std::string made = s.sql(dialect());
-      int rc = made.empty() ? SQLITE_OK : exec(made);
+      int rc = made.empty() ? SQLITE_OK : exec(made, {SqlVerb::Schema});
       // A server's ids are never given again from the first (identity).
       if (rc == SQLITE_OK && s.more && !pg_) rc = s.more(*this);
       if (rc != SQLITE_OK) return failed(failureCode(rc, "schema step " + std::to_string(step)));

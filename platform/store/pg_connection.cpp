@@ -86,6 +86,22 @@ bool isCommand(const PGresult* r, std::string_view verb) {
   return std::string_view(libpq().PQcmdStatus(const_cast<PGresult*>(r))).substr(0, verb.size()) == verb;
 }
 
+// Whether the command changed rows or the schema, as its tag tells.
+bool wrote(const PGresult* r) {
+  for (std::string_view verb : {"INSERT", "UPDATE", "DELETE", "MERGE", "CREATE", "ALTER", "DROP", "TRUNCATE",
+                                "COMMENT", "GRANT", "REVOKE"})
+    if (isCommand(r, verb)) return true;
+  return false;
+}
+
+// Whether the server refused a write for its transaction's being read-only:
+// a statement run as a read that writes (every transaction is read-only but
+// a writer's, pg_parameters.h).
+bool refusedAsRead(const PGresult* r) {
+  const char* state = r ? libpq().PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  return state && std::strcmp(state, "25006") == 0;
+}
+
 // Notices (a table already there, …) are no failures, and no one's to read.
 void quiet(void*, const char*) {}
 
@@ -153,6 +169,10 @@ WriteLockOwner ownerOfName(std::string_view name) {
 // that the connection knows the commit for its own (ownCommit).
 constexpr const char* kCommitId = "work_commit_id";
 const std::string kCommitIdSql = std::string("SELECT pg_current_xact_id_if_assigned()::text AS ") + kCommitId;
+
+bool isWrite(SqlVerb verb) {
+  return verb == SqlVerb::Insert || verb == SqlVerb::Update || verb == SqlVerb::Delete || verb == SqlVerb::Schema;
+}
 
 // One statement without parameters, sent in a pipeline.
 bool sendQuery(PGconn* conn, const char* sql) {
@@ -307,8 +327,7 @@ int PgStatement::run() {
   // A write outside a transaction runs in one of its own, whose commit the
   // connection knows for its own (ownCommit), under the write lock as on
   // the file: it waits for another writer's transaction to end.
-  const bool write =
-      server_.verb == SqlVerb::Insert || server_.verb == SqlVerb::Update || server_.verb == SqlVerb::Delete;
+  const bool write = isWrite(server_.verb) && server_.verb != SqlVerb::Schema;
   if (!write || connection_.status() != PQTRANS_IDLE) return runOnce(guard_);
   if (int rc = beginWrite(connection_, int(kWriteWait.count())); rc != SQLITE_OK) return rc;
   const int rc = runOnce(false);
@@ -378,7 +397,15 @@ int PgStatement::runOnce(bool guard) {
     }
   }
   const ExecStatusType status = libpq().PQresultStatus(result_);
-  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+  const bool ran = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+  if (!isWrite(server_.verb) && (ran ? wrote(result_) : refusedAsRead(result_))) {
+    libpq().PQclear(result_);
+    result_ = nullptr;
+    state_ = State::Done;
+    connection_.changes_ = 0;
+    return connection_.readThatWrote(sql_);
+  }
+  if (!ran) {
     const int rc = connection_.fail(result_);
     connection_.changes_ = 0;  // a failed statement changed nothing
     libpq().PQclear(result_);
@@ -588,7 +615,12 @@ bool PgConnection::ownCommit(uint64_t xid) const {
 }
 
 int PgConnection::fail(const PGresult* result) {
-  const bool lost = libpq().PQstatus(conn_) == CONNECTION_BAD;
+  // A session the server ends (its administrator's pg_terminate_backend, a
+  // shutdown) says so first: the connection is not seen closed yet, but is
+  // lost all the same, and told as such.
+  const char* severity = result ? libpq().PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED) : nullptr;
+  const bool ended = severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
+  const bool lost = ended || libpq().PQstatus(conn_) == CONNECTION_BAD;
   lost_ = lost;
   const char* state = result ? libpq().PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
   errorCode_ = sqliteCodeOfSqlState(state ? state : "", lost || !state);
@@ -763,8 +795,7 @@ int PgConnection::exec(const std::string& sql, const SqlShape* shape) {
   const SqlVerb verb = shape ? shape->verb : SqlVerb::Other;
   // A table made, altered or dropped may change what an INSERT returns.
   idColumns_.clear();
-  const bool writes =
-      verb == SqlVerb::Insert || verb == SqlVerb::Update || verb == SqlVerb::Delete || verb == SqlVerb::Schema;
+  const bool writes = isWrite(verb);
   // Inside a transaction a write or a change of the schema that fails
   // undoes itself alone, as a statement does (guarded()).
   const bool guard = writes && libpq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
@@ -772,13 +803,19 @@ int PgConnection::exec(const std::string& sql, const SqlShape* shape) {
   // single write is (PgStatement::run), in one round trip: it waits for
   // another writer's transaction to end, and no commit of it falls inside
   // one.
-  const bool alone = writes && !shape->sessionOnly && libpq().PQtransactionStatus(conn_) == PQTRANS_IDLE;
+  const bool idle = libpq().PQtransactionStatus(conn_) == PQTRANS_IDLE;
+  const bool alone = writes && !shape->sessionOnly && idle;
+  // The session's own change takes no lock, but a transaction that may
+  // write all the same.
+  const bool own = writes && shape->sessionOnly && idle;
   // A commit asks its transaction's id first, in the same round trip.
   const bool commit = sql == "COMMIT" && libpq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
   const std::string text = guard ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement"
                            : alone
-                               ? "BEGIN;" + lockTimeoutSql(int(kWriteWait.count())) + ";" + kWriteLockSql +
-                                     ";" + writerNameSql({}) + ";" + body + ";" + kCommitIdSql + ";COMMIT"
+                               ? "BEGIN READ WRITE;" + lockTimeoutSql(int(kWriteWait.count())) + ";" +
+                                     kWriteLockSql + ";" + writerNameSql({}) + ";" + body + ";" + kCommitIdSql +
+                                     ";COMMIT"
+                           : own    ? "BEGIN READ WRITE;" + body + ";COMMIT"
                            : commit ? kCommitIdSql + ";" + body
                                     : body;
   if (!libpq().PQsendQuery(conn_, text.c_str())) return fail(nullptr);
@@ -787,9 +824,12 @@ int PgConnection::exec(const std::string& sql, const SqlShape* shape) {
   trip(statement ? PgTrip::Run : PgTrip::Other, sql);
   int rc = SQLITE_OK;
   uint64_t xid = 0;
+  bool readWrote = false;
   while (PGresult* r = libpq().PQgetResult(conn_)) {
     const ExecStatusType status = libpq().PQresultStatus(r);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) counted(r);
+    const bool ran = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!writes && (ran ? wrote(r) : refusedAsRead(r))) readWrote = true;
+    if (ran) counted(r);
     else if (rc == SQLITE_OK) rc = fail(r);
     if (status == PGRES_TUPLES_OK && libpq().PQntuples(r) == 1 && libpq().PQnfields(r) == 1 &&
         std::strcmp(libpq().PQfname(r, 0), kCommitId) == 0 && !libpq().PQgetisnull(r, 0, 0))
@@ -799,7 +839,7 @@ int PgConnection::exec(const std::string& sql, const SqlShape* shape) {
   if (rc == SQLITE_OK && libpq().PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
   // What failed left its transaction open and failed: rolled back, its
   // failure told as it was.
-  if (alone && rc != SQLITE_OK && libpq().PQstatus(conn_) == CONNECTION_OK &&
+  if ((alone || own) && rc != SQLITE_OK && libpq().PQstatus(conn_) == CONNECTION_OK &&
       libpq().PQtransactionStatus(conn_) != PQTRANS_IDLE) {
     libpq().PQclear(run("ROLLBACK"));
     xid = 0;
@@ -814,7 +854,23 @@ int PgConnection::exec(const std::string& sql, const SqlShape* shape) {
     libpq().PQclear(run("ROLLBACK TO work_statement;RELEASE work_statement"));
   // Ended, committed or not: a loss found since is no longer inside it.
   if (ends) open_ = false;
+  if (readWrote) {
+    changes_ = 0;
+    return readThatWrote(sql);
+  }
   return rc;
+}
+
+int PgConnection::readThatWrote(std::string_view sql) {
+  storeLog("program fault: a write run as a read, its builder gave it no SqlShape", sql);
+  // Inside a writer's transaction it was made (elsewhere the server refused
+  // it): the transaction fails, so that nothing of it is committed.
+  if (libpq().PQstatus(conn_) == CONNECTION_OK && libpq().PQtransactionStatus(conn_) == PQTRANS_INTRANS)
+    libpq().PQclear(run("DO $$BEGIN RAISE EXCEPTION 'a write run as a read'; END$$"));
+  lost_ = false;
+  errorCode_ = SQLITE_MISUSE;
+  message_ = "a write run as a read: " + std::string(sql);
+  return errorCode_;
 }
 
 PGresult* PgConnection::run(const char* sql) {
@@ -1075,7 +1131,7 @@ int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activit
   // writer that held the lock last.
   PGconn* conn = connection.conn_;
   PGresult* r = connection.pipelined(PgTrip::Other, "BEGIN", false, [&] {
-    return sendQuery(conn, "BEGIN") && sendQuery(conn, timeout.c_str()) &&
+    return sendQuery(conn, "BEGIN READ WRITE") && sendQuery(conn, timeout.c_str()) &&
                    sendQuery(conn, kWriteLockSql.c_str()) && sendQuery(conn, told.c_str()) &&
                    sendQuery(conn, kSnapshotStamp)
                ? 5

@@ -17,6 +17,13 @@
 // fails the transaction: SQLITE_ABORT_ROLLBACK until it is rolled back.
 // A connection serves one thread and outlives its statements.
 //
+// Every transaction is read-only but a writer's (begun READ WRITE): a
+// statement prepared or run as a read that writes, its builder having given
+// no shape, is refused by the server, or, inside a writer's transaction,
+// known by its command tag. Either way it fails as the program's fault
+// (SQLITE_MISUSE, logged), and the transaction it ran in can only roll back:
+// it would otherwise have written without the write lock or its savepoint.
+//
 // A connection the server ended (the session cut, the server restarted) is
 // made again by the next statement sent outside a transaction, with the
 // same parameters, and each prepared statement is prepared again on the new
@@ -220,6 +227,11 @@ class PgConnection final : public SqlConnection {
   PGresult* prepareOnServer(const std::string& name, const std::string& sql, int parameters);
   // SQL run with what it does told by `shape`, or as it stands (null).
   int exec(const std::string& sql, const SqlShape* shape);
+  // A statement run as a read that wrote, or that the server refused to
+  // write: a fault of the program's (a write whose builder gave no shape
+  // would go without its lock and savepoint), logged as one and failed
+  // (SQLITE_MISUSE) with the transaction it was made in.
+  int readThatWrote(std::string_view sql);
   void dropRetired();
   // The transaction as the connection's user sees it (PGTransactionStatusType):
   // in one while a read snapshot's BEGIN waits to be sent, out of it once its

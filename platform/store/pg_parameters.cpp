@@ -16,6 +16,10 @@ PgParameters::PgParameters(const ServerAddress& address)
                                                        {"sslcrl", address.sslcrl.c_str()},
                                                        {"client_encoding", "UTF8"},
                                                        {"fallback_application_name", "work"},
+                                                       // A statement its builder calls a read cannot
+                                                       // write: the server refuses it. A write begins
+                                                       // its transaction READ WRITE (beginWrite).
+                                                       {"options", "-c default_transaction_read_only=on"},
                                                        {"connect_timeout", "10"}};
   for (const auto& [key, value] : pairs) {
     keys_.push_back(key);

@@ -1,7 +1,8 @@
 #pragma once
 // libpq's keywords and values for a connection to a server, as every
 // connection of the program opens one: UTF-8 text, the program's name for
-// the server's views, ten seconds to connect, TLS as the address asks. An
+// the server's views, transactions read-only unless begun READ WRITE, ten
+// seconds to connect, TLS as the address asks. An
 // empty value is left to libpq's defaults (PGHOST, the socket folder,
 // ~/.pgpass, sslmode=prefer …). The values point into the address, which
 // outlives them.

@@ -211,7 +211,8 @@ class ServerReach : public testing::Test {
     const std::string password = " PASSWORD '" + std::string(kPassword) + "'";
     ASSERT_EQ(
         admin->exec("DO $$ BEGIN CREATE ROLE " + std::string(kUser) + " LOGIN" + password +
-                    "; EXCEPTION WHEN duplicate_object THEN ALTER ROLE " + kUser + password + "; END $$"),
+                    "; EXCEPTION WHEN duplicate_object THEN ALTER ROLE " + kUser + password + "; END $$",
+                    {SqlVerb::Schema}),
         0)
         << admin->message();
     ASSERT_EQ(admin->exec("SELECT pg_reload_conf()"), 0) << admin->message();
@@ -510,7 +511,7 @@ TEST_F(ServerPassword, ALongPasswordIsTakenWhole) {
   std::string message;
   auto admin = PgConnection::open(testServer().address(), rc, message);
   ASSERT_TRUE(admin) << message;
-  ASSERT_EQ(admin->exec("ALTER ROLE " + std::string(kUser) + " PASSWORD '" + passphrase + "'"), 0)
+  ASSERT_EQ(admin->exec("ALTER ROLE " + std::string(kUser) + " PASSWORD '" + passphrase + "'", {SqlVerb::Schema}), 0)
       << admin->message();
   CapturedMessages messages;
   bool reached = false;
@@ -545,7 +546,8 @@ TEST_F(ServerPassword, ADatabaseWhereTheUserMayNotCreateTablesIsToldAndLeftAsItI
   auto admin = PgConnection::open(testServer().address(), rc, message);
   ASSERT_TRUE(admin) << message;
   ASSERT_EQ(
-      admin->exec("DO $$ BEGIN CREATE ROLE clerk LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$"),
+      admin->exec("DO $$ BEGIN CREATE ROLE clerk LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$",
+                  {SqlVerb::Schema}),
       0)
       << admin->message();
   int round = 0;
@@ -556,11 +558,11 @@ TEST_F(ServerPassword, ADatabaseWhereTheUserMayNotCreateTablesIsToldAndLeftAsItI
       // As PostgreSQL 15 makes the schema public, whatever the server's version.
       auto inside = PgConnection::open(a, rc, message);
       ASSERT_TRUE(inside) << message;
-      ASSERT_EQ(inside->exec("REVOKE CREATE ON SCHEMA public FROM PUBLIC"), 0) << inside->message();
+      ASSERT_EQ(inside->exec("REVOKE CREATE ON SCHEMA public FROM PUBLIC", {SqlVerb::Schema}), 0) << inside->message();
       std::string given = c.given;
       if (const size_t at = given.find("%s"); at != std::string::npos) given.replace(at, 2, a.database);
       if (!given.empty()) {
-        ASSERT_EQ(inside->exec(given), 0) << inside->message();
+        ASSERT_EQ(inside->exec(given, {SqlVerb::Schema}), 0) << inside->message();
       }
     }
     a.user = "clerk";

@@ -190,7 +190,8 @@ TEST_F(NewBase, ARecordThatCannotBeWrittenTakesTheOthersBackAndIsTold) {
   auto& tovar = Tovar();
   ASSERT_EQ(tovar.useFile(), Status::Ok);
   ASSERT_EQ(tovar.file().database()->exec("CREATE TRIGGER refuse BEFORE INSERT ON Tovar "
-                                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+                                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+                                          {SqlVerb::Schema}),
             0);
   int steps = 0;
   EXPECT_EQ(FillNewBase([&] { ++steps; }), NewBaseOutcome::Failed);
@@ -201,7 +202,7 @@ TEST_F(NewBase, ARecordThatCannotBeWrittenTakesTheOthersBackAndIsTold) {
   EXPECT_NE(texts()[0].find("«Товары и услуги»"), std::string::npos) << texts()[0];
   // The next start fills the database once it can.
   EXPECT_TRUE(NewBaseNeeded());
-  ASSERT_EQ(tovar.file().database()->exec("DROP TRIGGER refuse"), 0);
+  ASSERT_EQ(tovar.file().database()->exec("DROP TRIGGER refuse", {SqlVerb::Schema}), 0);
   EXPECT_EQ(FillNewBase(), NewBaseOutcome::Filled);
   EXPECT_FALSE(NewBaseNeeded());
 }

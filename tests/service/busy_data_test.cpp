@@ -40,11 +40,13 @@ class BusyData : public ServiceTest {
       ASSERT_EQ(
           db.exec(std::string("CREATE OR REPLACE FUNCTION work_gate() RETURNS trigger LANGUAGE plpgsql AS "
                               "'BEGIN PERFORM pg_advisory_lock(") +
-                  kGate + "); PERFORM pg_advisory_unlock(" + kGate + "); RETURN COALESCE(NEW, OLD); END'"),
+                  kGate + "); PERFORM pg_advisory_unlock(" + kGate + "); RETURN COALESCE(NEW, OLD); END'",
+                  {SqlVerb::Schema}),
           SQLITE_OK)
           << db.sqliteMessage();
       ASSERT_EQ(db.exec("CREATE TRIGGER gate BEFORE " + event + " ON " + tableSql(table)->table +
-                        " FOR EACH ROW EXECUTE FUNCTION work_gate()"),
+                        " FOR EACH ROW EXECUTE FUNCTION work_gate()",
+                        {SqlVerb::Schema}),
                 SQLITE_OK)
           << db.sqliteMessage();
     });
@@ -53,7 +55,7 @@ class BusyData : public ServiceTest {
     onThread([&] {
       auto& shet = Shet();
       ASSERT_EQ(shet.open(), Status::Ok);
-      ASSERT_EQ(shet.file().database()->exec("DROP TRIGGER gate ON " + tableSql(table)->table), SQLITE_OK);
+      ASSERT_EQ(shet.file().database()->exec("DROP TRIGGER gate ON " + tableSql(table)->table, {SqlVerb::Schema}), SQLITE_OK);
     });
   }
 

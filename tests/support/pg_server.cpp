@@ -31,6 +31,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A connection for the server's administration (databases made, altered,
+// dropped), which is no writer of the program's: its SQL goes to libpq as
+// it stands, in transactions that may write.
+class Admin {
+ public:
+  explicit Admin(std::unique_ptr<PgConnection> connection) : connection_(std::move(connection)) {}
+  PGconn* handle() { return connection_->handle(); }
+  // 0 when `sql` ran, else 1 with message() saying why.
+  int exec(const std::string& sql) {
+    PGresult* r = PQexec(handle(), sql.c_str());
+    const bool ran = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ran) message_ = PQresultErrorMessage(r);
+    PQclear(r);
+    return ran ? 0 : 1;
+  }
+  const std::string& message() const { return message_; }
+
+ private:
+  std::unique_ptr<PgConnection> connection_;
+  std::string message_;
+};
+
+std::unique_ptr<Admin> openAdmin(const ServerAddress& address, int& rc, std::string& message) {
+  auto connection = PgConnection::open(address, rc, message);
+  if (!connection) return nullptr;
+  auto admin = std::make_unique<Admin>(std::move(connection));
+  if (admin->exec("SET default_transaction_read_only = off") != 0) {
+    message = admin->message();
+    return nullptr;
+  }
+  return admin;
+}
+
 // The user the cluster and the server run as: the caller, or nobody for root.
 struct RunAs {
   bool change = false;
@@ -421,14 +454,14 @@ void PgServer::start(const std::vector<std::string>& settings) {
 void PgServer::makeTemplate() {
   int rc;
   std::string message;
-  auto admin = PgConnection::open(address(), rc, message);
+  auto admin = openAdmin(address(), rc, message);
   if (!admin) throw std::runtime_error("no connection to the test server: " + message);
   if (admin->exec(std::string("CREATE DATABASE ") + kTemplateDatabase +
                   " TEMPLATE template0 ENCODING 'UTF8'") != 0)
     throw std::runtime_error("CREATE DATABASE failed: " + admin->message());
   {
     auto db = PgConnection::open(address(kTemplateDatabase), rc, message);
-    if (!db || db->exec(kServerDatabaseSetup) != 0)
+    if (!db || db->exec(kServerDatabaseSetup, {SqlVerb::Schema}) != 0)
       throw std::runtime_error("the template database was not set up: " + (db ? db->message() : message));
   }
   // Copied only while no one is connected to it: no one may be.
@@ -451,7 +484,7 @@ PgServer::~PgServer() {
   // helper process left open with them).
   int rc;
   std::string message;
-  auto admin = PgConnection::open(address(), rc, message);
+  auto admin = openAdmin(address(), rc, message);
   if (!admin) return;
   for (const std::string& name : databases_) admin->exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
 }
@@ -474,7 +507,7 @@ ServerAddress PgServer::newDatabase(const std::string& how) {
   const std::string name = "test" + std::to_string(getpid()) + "_" + std::to_string(++made_);
   int rc;
   std::string message;
-  auto admin = PgConnection::open(address(), rc, message);
+  auto admin = openAdmin(address(), rc, message);
   if (!admin) throw std::runtime_error("no connection to the test server: " + message);
   const std::string create = "CREATE DATABASE " + name + how;
   if (admin->exec(create) != 0) {
@@ -503,7 +536,7 @@ void PgServer::restart() {
 void PgServer::keepCommits(const ServerAddress& database) {
   int rc;
   std::string message;
-  auto admin = PgConnection::open(address(), rc, message);
+  auto admin = openAdmin(address(), rc, message);
   if (!admin || admin->exec("ALTER DATABASE " + database.database + " SET synchronous_commit = on") != 0)
     throw std::runtime_error("commits to " + database.database +
                              " are not kept: " + (admin ? admin->message() : message));
@@ -512,7 +545,7 @@ void PgServer::keepCommits(const ServerAddress& database) {
 int cutSessions(const ServerAddress& database, const std::vector<int>& pids) {
   int rc;
   std::string message;
-  auto admin = PgConnection::open(database, rc, message);
+  auto admin = openAdmin(database, rc, message);
   if (!admin) throw std::runtime_error("no connection to cut others' with: " + message);
   PGresult* r = PQexec(admin->handle(),
                        "SELECT pid FROM pg_stat_activity WHERE datname = current_database() "

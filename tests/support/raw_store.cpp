@@ -28,9 +28,7 @@ SqlShape shapeOf(std::string_view sql) {
   if (starts("INSERT")) return {.verb = SqlVerb::Insert};
   if (starts("UPDATE")) return {.verb = SqlVerb::Update, .setsUniqueColumn = true};
   if (starts("DELETE")) return {.verb = SqlVerb::Delete};
-  if (starts("CREATE TABLE") || starts("CREATE INDEX") || starts("CREATE UNIQUE INDEX") ||
-      starts("ALTER TABLE") || starts("DROP TABLE") || starts("DROP INDEX"))
-    return {.verb = SqlVerb::Schema};
+  if (starts("CREATE") || starts("ALTER") || starts("DROP")) return {.verb = SqlVerb::Schema};
   return {.verb = SqlVerb::Other};
 }
 

@@ -20,15 +20,19 @@ inline int refuseWrites(Database& db, const std::string& name, const std::string
   const std::string when = column.empty() ? "" : " WHEN (" + row + ".\"" + column + "\" = " + value + ")";
   if (!db.onServer())
     return db.exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + when +
-                   " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+                   " BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                   {SqlVerb::Schema});
   if (int rc = db.exec("CREATE OR REPLACE FUNCTION work_refuse() RETURNS trigger LANGUAGE plpgsql AS "
-                       "'BEGIN RAISE EXCEPTION ''refused''; END'"))
+                       "'BEGIN RAISE EXCEPTION ''refused''; END'",
+                       {SqlVerb::Schema}))
     return rc;
   return db.exec("CREATE TRIGGER " + name + " BEFORE " + event + " ON " + table + " FOR EACH ROW" + when +
-                 " EXECUTE FUNCTION work_refuse()");
+                 " EXECUTE FUNCTION work_refuse()",
+                 {SqlVerb::Schema});
 }
 
 // Takes the refusal `name` on `table` away, if it is there.
 inline int allowWrites(Database& db, const std::string& name, const std::string& table) {
-  return db.exec("DROP TRIGGER IF EXISTS " + name + (db.onServer() ? " ON " + table : std::string()));
+  return db.exec("DROP TRIGGER IF EXISTS " + name + (db.onServer() ? " ON " + table : std::string()),
+                 {SqlVerb::Schema});
 }

@@ -43,17 +43,20 @@ int64_t sqlValue(const fs::path& file, const std::string& sql) { return RawStore
 // trigger would make it, until allowDeletes; result codes.
 int refuseDeletes(Database& db, const std::string& table) {
   if (!serverEngine())
-    return db.exec("CREATE TRIGGER keep BEFORE DELETE ON " + table +
-                   " BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    return db.exec("CREATE TRIGGER keep BEFORE DELETE ON " + table + " BEGIN SELECT RAISE(ABORT, 'kept'); END",
+                   {SqlVerb::Schema});
   int rc = db.exec(
       "CREATE OR REPLACE FUNCTION keep() RETURNS trigger LANGUAGE plpgsql AS "
-      "'BEGIN RAISE EXCEPTION ''kept''; END'");
+      "'BEGIN RAISE EXCEPTION ''kept''; END'",
+      {SqlVerb::Schema});
   return rc ? rc
             : db.exec("CREATE TRIGGER keep BEFORE DELETE ON " + table +
-                      " FOR EACH ROW EXECUTE FUNCTION keep()");
+                      " FOR EACH ROW EXECUTE FUNCTION keep()",
+                      {SqlVerb::Schema});
 }
 int allowDeletes(Database& db, const std::string& table) {
-  return db.exec(serverEngine() ? "DROP TRIGGER keep ON " + table : std::string("DROP TRIGGER keep"));
+  return db.exec(serverEngine() ? "DROP TRIGGER keep ON " + table : std::string("DROP TRIGGER keep"),
+                 {SqlVerb::Schema});
 }
 
 std::string readBytes(const fs::path& p) {
@@ -210,7 +213,7 @@ TEST_F(DatabaseOpen, AnotherProgramsDatabaseIsRefusedWithNothingWrittenInIt) {
       std::string message;
       auto other = PgConnection::open(server, rc, message);
       ASSERT_TRUE(other) << message;
-      ASSERT_EQ(other->exec(c.sql), 0) << other->message();
+      ASSERT_EQ(other->exec(c.sql, {SqlVerb::Schema}), 0) << other->message();
       useServerStore(server);
     } else {
       sqlite3* db = nullptr;

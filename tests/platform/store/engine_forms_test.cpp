@@ -20,7 +20,7 @@ using Written = std::function<std::string(const SqlDialect&)>;
 
 struct SameAnswer {
   const char* name;
-  std::vector<const char*> setUp;  // run as they stand
+  std::vector<const char*> setUp;  // run first (setUp())
   Written change;                  // one statement, prepared with `shape` and stepped; may be empty
   SqlShape shape;
   std::vector<std::optional<int64_t>> bound;  // its parameters, nullopt for a NULL
@@ -133,6 +133,12 @@ void PrintTo(const SameAnswer& c, std::ostream* os) { *os << c.name; }
 
 class EngineFormsTest : public StoreTest, public testing::WithParamInterface<SameAnswer> {};
 
+// A test's setting up, told what it does as the program's builders tell it.
+int setUp(SqlConnection& conn, const std::string& sql) {
+  const bool insert = sql.compare(0, 6, "INSERT") == 0;
+  return conn.exec(sql, {insert ? SqlVerb::Insert : SqlVerb::Schema});
+}
+
 std::string rowsOf(SqlStatement& st) {
   std::string out;
   int rc;
@@ -151,7 +157,7 @@ TEST_P(EngineFormsTest, GiveTheSameAnswerOnEitherEngine) {
   std::shared_ptr<Database> db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
   ASSERT_TRUE(db);
   SqlConnection& conn = db->connection();
-  for (const char* sql : c.setUp) ASSERT_EQ(conn.exec(sql), SQLITE_OK) << sql << ": " << conn.message();
+  for (const char* sql : c.setUp) ASSERT_EQ(setUp(conn, sql), SQLITE_OK) << sql << ": " << conn.message();
   int rc = 0;
   if (c.change) {
     const std::string change = c.change(db->dialect());
@@ -181,8 +187,9 @@ TEST_F(EngineDialectTest, ItsFormsGiveTheSameAnswerOnEitherEngine) {
   const std::string table = "CREATE TABLE t(" + d.idColumn() + ", a " + d.type(SqlType::Integer) + ", b " +
                             d.type(SqlType::Integer) + ", w " + d.type(SqlType::Blob) + " DEFAULT " +
                             d.blob("00ff") + ")";
-  ASSERT_EQ(conn.exec(table), SQLITE_OK) << table << ": " << conn.message();
-  ASSERT_EQ(conn.exec("INSERT INTO t(a, b) VALUES(5, NULL), (NULL, 3), (5, 3), (7, 1)"), SQLITE_OK)
+  ASSERT_EQ(conn.exec(table, {SqlVerb::Schema}), SQLITE_OK) << table << ": " << conn.message();
+  ASSERT_EQ(conn.exec("INSERT INTO t(a, b) VALUES(5, NULL), (NULL, 3), (5, 3), (7, 1)", {SqlVerb::Insert, "t"}),
+            SQLITE_OK)
       << conn.message();
   int rc = 0;
   const std::string query = "SELECT " + d.greatest("a", "b") + ", " + d.least("a", "b") +
@@ -196,7 +203,7 @@ TEST_F(EngineDialectTest, ItsFormsGiveTheSameAnswerOnEitherEngine) {
   EXPECT_EQ(rowsOf(*st), "NULL,NULL,2;NULL,NULL,2;5,3,2") << conn.message();
 
   // A pass over the table, a term only tested.
-  ASSERT_EQ(conn.exec("CREATE INDEX t_a ON t(a)"), SQLITE_OK) << conn.message();
+  ASSERT_EQ(conn.exec("CREATE INDEX t_a ON t(a)", {SqlVerb::Schema}), SQLITE_OK) << conn.message();
   const std::string pass = "SELECT count(*), sum(b) FROM t" + d.wholeTable() + " WHERE " + d.tested("a") +
                            ">=? AND " + d.tested("a") + "<=?";
   auto sum = conn.prepare(pass, rc);
@@ -251,8 +258,8 @@ TEST_F(EngineDialectTest, AReplacedRowTakesThePlaceOfEveryRowHoldingAKeyOfIt) {
   std::shared_ptr<Database> db = Database::forThread(mainDatabasePath(), DatabaseKind::Main, result);
   ASSERT_TRUE(db);
   SqlConnection& conn = db->connection();
-  ASSERT_EQ(conn.exec(kKeyed), SQLITE_OK) << conn.message();
-  ASSERT_EQ(conn.exec(kKeyedRows), SQLITE_OK) << conn.message();
+  ASSERT_EQ(setUp(conn, kKeyed), SQLITE_OK) << conn.message();
+  ASSERT_EQ(setUp(conn, kKeyedRows), SQLITE_OK) << conn.message();
   const std::string replace = db->dialect().replaceRow("r", {"_id", "code", "grp", "v"},
                                                         {SqlUniqueKey{.columns = {"_id"}}, SqlUniqueKey{.columns = {"code"}}});
   int rc = 0;

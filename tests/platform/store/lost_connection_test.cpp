@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -152,6 +154,55 @@ TEST_F(LostConnection, ATransactionCutMidwayLeavesNothingAndIsToldSo) {
   EXPECT_EQ(names(), std::vector<std::string>{"Проводка"});
   EXPECT_EQ(value("SELECT count(*) FROM \"Line\""), 3);
   EXPECT_EQ(messages().size(), 1u);
+}
+
+// A form's save is its record written over the primed one and the mark
+// taken away, in one transaction: a session cut at any of its statements
+// leaves the record as the form primed it, or saved whole, and told as
+// such; saved again, it is there once.
+TEST_F(LostConnection, AFormsSaveCutMidwayIsAllOrNothingAndGoesThroughOnce) {
+  struct Case {
+    const char* name;
+    const char* cutAt;  // the beginning of the statement the session is cut at
+  };
+  const Case cases[] = {
+      {"its record", "UPDATE \"Doc\""},
+      {"its mark", "DELETE FROM _primed"},
+      {"its commit", "COMMIT"},
+  };
+  size_t told = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(docs.primeRecord(), Status::Ok);
+    const std::string name = std::string("Сохранен: ") + c.name;
+    doc.NAME = name;
+    auto& server = static_cast<PgConnection&>(docs.file().database()->connection());
+    bool cut = false;
+    server.setTrace([&](PgTrip, std::string_view sql) {
+      if (!cut && sql.substr(0, std::strlen(c.cutAt)) == c.cutAt) cut = cutSessions(testStoreAddress()) >= 1;
+    });
+    const Status first = docs.insert();
+    server.setTrace({});
+    EXPECT_TRUE(cut) << "the save ran the statement";
+    auto timesSaved = [&] {
+      const std::vector<std::string> all = names();
+      return std::count(all.begin(), all.end(), name);
+    };
+    if (first != Status::Ok) {
+      ++told;
+      ASSERT_EQ(messages().size(), told);
+      EXPECT_EQ(messages().back(), kLostTitle);
+      EXPECT_TRUE(docs.primed());
+      EXPECT_EQ(marks(), 1) << "the record is still the form's";
+      EXPECT_EQ(timesSaved(), 0);
+      EXPECT_EQ(docs.insert(), Status::Ok);
+    }
+    EXPECT_EQ(messages().size(), told) << "a save that went through is not told";
+    EXPECT_FALSE(docs.primed());
+    EXPECT_EQ(marks(), 0);
+    EXPECT_EQ(timesSaved(), 1);
+    EXPECT_EQ(names().size(), size_t(&c - cases + 1)) << "no record but the forms'";
+  }
 }
 
 // The server stopped at once and started again with a form open: a save

@@ -34,6 +34,17 @@ class PgServerEnvironment : public testing::Environment {
 };
 testing::Environment* const kServerEnvironment = testing::AddGlobalTestEnvironment(new PgServerEnvironment);
 
+// What a test's own SQL does, as a builder of the program would tell it.
+SqlShape shapeOf(std::string_view sql) {
+  auto starts = [&](std::string_view word) { return sql.substr(0, word.size()) == word; };
+  if (starts("INSERT")) return {SqlVerb::Insert};
+  if (starts("UPDATE")) return {SqlVerb::Update};
+  if (starts("DELETE")) return {SqlVerb::Delete};
+  if (starts("CREATE") || starts("ALTER") || starts("DROP") || starts("GRANT") || starts("REVOKE"))
+    return {SqlVerb::Schema};
+  return {SqlVerb::Other};
+}
+
 class PgConnectionTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -49,9 +60,11 @@ class PgConnectionTest : public testing::Test {
     return c;
   }
 
-  // SQL run as it stands, or with what it does told.
+  // SQL run as it stands (transaction control), or with what it does told.
   void exec(SqlConnection& c, const std::string& sql) {
-    ASSERT_EQ(c.exec(sql), SQLITE_OK) << sql << ": " << c.message();
+    const SqlShape shape = shapeOf(sql);
+    ASSERT_EQ(shape.verb == SqlVerb::Other ? c.exec(sql) : c.exec(sql, shape), SQLITE_OK)
+        << sql << ": " << c.message();
   }
   void exec(SqlConnection& c, const std::string& sql, const SqlShape& shape) {
     ASSERT_EQ(c.exec(sql, shape), SQLITE_OK) << sql << ": " << c.message();
@@ -185,7 +198,7 @@ TEST_F(PgConnectionTest, TheServerOrdersTextsAsTheProgram) {
   for (std::string& t : texts) t = std::string(clipBlanks(t));
   std::sort(texts.begin(), texts.end());
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-  exec(*db_, "BEGIN");
+  ASSERT_EQ(beginWrite(*db_, 1000), SQLITE_OK) << db_->message();
   auto insert = prepare(*db_, "INSERT INTO t(s) VALUES(?)", {SqlVerb::Insert, "t"});
   for (const std::string& t : texts) {
     insert->bindText(1, t);
@@ -456,7 +469,7 @@ TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {
 
   // Inside a transaction a write or a statement that fails undoes itself
   // alone, as on the file: the transaction goes on and keeps the rest.
-  exec(*db_, "BEGIN");
+  ASSERT_EQ(beginWrite(*db_, 1000), SQLITE_OK) << db_->message();
   EXPECT_FALSE(db_->autocommit());
   exec(*db_, "INSERT INTO t(k, s) VALUES(2, '')", insert);
   EXPECT_EQ(db_->exec("INSERT INTO t(k, s) VALUES(1, '')", insert), SQLITE_CONSTRAINT_UNIQUE);
@@ -507,6 +520,65 @@ TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {
   EXPECT_EQ(db_->exec("SELECT * FROM missing"), SQLITE_ERROR);
   EXPECT_EQ(db_->exec("SELECT 1"), SQLITE_ABORT_ROLLBACK);
   exec(*db_, "ROLLBACK");
+}
+
+// A write whose builder gave no shape would run as a read: without the
+// write lock outside a transaction, without its savepoint inside one. It
+// fails as a fault of the program wherever it runs, and leaves nothing: the
+// server refuses it in a read's transaction, and a writer's transaction it
+// ran in can only roll back.
+TEST_F(PgConnectionTest, AWriteRunAsAReadFailsAndLeavesNothing) {
+  exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
+  exec(*db_, "INSERT INTO t(k) VALUES(1)");
+  struct Case {
+    const char* name;
+    std::function<int(SqlConnection&)> begin;  // SQLITE_OK; none: outside a transaction
+    bool prepared;                             // else run as SQL
+    const char* sql;
+  };
+  const std::function<int(SqlConnection&)> none;
+  auto writer = [](SqlConnection& c) { return beginWrite(static_cast<PgConnection&>(c), 1000); };
+  auto snapshot = [](SqlConnection& c) { return beginReadSnapshot(static_cast<PgConnection&>(c)); };
+  const Case cases[] = {
+      {"prepared, alone", none, true, "UPDATE t SET k = k + 1"},
+      {"prepared, in a writer's transaction", writer, true, "INSERT INTO t(k) VALUES(2)"},
+      {"prepared, in a read snapshot", snapshot, true, "DELETE FROM t"},
+      {"SQL, alone", none, false, "DELETE FROM t"},
+      {"SQL, in a writer's transaction", writer, false, "UPDATE t SET k = k + 1"},
+      {"a change of the schema", writer, false, "ALTER TABLE t ADD COLUMN m INTEGER"},
+      {"a returning write", writer, true, "INSERT INTO t(k) VALUES(3) RETURNING _id"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.begin) {
+      ASSERT_EQ(c.begin(*db_), SQLITE_OK) << db_->message();
+    }
+    int rc = SQLITE_OK;
+    if (c.prepared) {
+      auto st = db_->prepare(c.sql, rc);
+      ASSERT_TRUE(st) << db_->message();
+      rc = st->step();
+    } else {
+      rc = db_->exec(c.sql);
+    }
+    EXPECT_EQ(rc, SQLITE_MISUSE);
+    EXPECT_EQ(db_->errorCode(), SQLITE_MISUSE);
+    EXPECT_NE(db_->message().find("a write run as a read"), std::string::npos) << db_->message();
+    EXPECT_FALSE(db_->lost());
+    if (c.begin) {
+      EXPECT_TRUE(db_->transactionFailed()) << "the transaction can only roll back";
+      db_->exec("COMMIT");  // rolls it back, as the layer's commit says (Database::commit)
+    }
+    EXPECT_TRUE(db_->autocommit());
+    auto st = prepare(*db_, "SELECT count(*), sum(k) FROM t");
+    ASSERT_TRUE(st && st->step() == SQLITE_ROW) << db_->message();
+    EXPECT_EQ(st->columnInt64(0), 1);
+    EXPECT_EQ(st->columnInt64(1), 1);
+    EXPECT_EQ(count(*db_, "pg_attribute WHERE attrelid = 't'::regclass AND attname = 'm'"), 0);
+  }
+  // Told what it does, the same write goes through.
+  exec(*db_, "UPDATE t SET k = k + 1", {SqlVerb::Update, "t"});
+  EXPECT_EQ(count(*db_, "t WHERE k = 2"), 1);
 }
 
 // One writer at a time, as BEGIN IMMEDIATE on the file: a second one waits
@@ -607,7 +679,7 @@ TEST_F(PgConnectionTest, ASnapshotSeesNoLaterCommitAndTheStampDoes) {
   EXPECT_EQ(count(*db_, "t"), 1);
   exec(*writer, "INSERT INTO t(k) VALUES(2)");
   EXPECT_EQ(count(*db_, "t"), 1) << "the snapshot sees the table as at its first read";
-  EXPECT_EQ(db_->exec("INSERT INTO t(k) VALUES(3)"), SQLITE_READONLY);
+  EXPECT_EQ(db_->exec("INSERT INTO t(k) VALUES(3)", {SqlVerb::Insert, "t"}), SQLITE_READONLY);
   exec(*db_, "ROLLBACK");
   EXPECT_EQ(count(*db_, "t"), 2);
   EXPECT_NE(commitStamp(*db_), before) << "the writer's commit shows";
@@ -686,7 +758,7 @@ TEST_F(PgConnectionTest, AReadSnapshotCostsItsStatementsRoundTripsAlone) {
     EXPECT_TRUE(db_->autocommit());
   }
   // The server ended each snapshot: the next statement runs outside any.
-  EXPECT_EQ(db_->exec("INSERT INTO t(k) VALUES(2)"), SQLITE_OK) << db_->message();
+  EXPECT_EQ(db_->exec("INSERT INTO t(k) VALUES(2)", {SqlVerb::Insert, "t"}), SQLITE_OK) << db_->message();
   beginReadSnapshot(*db_);
   EXPECT_EQ(rows(), (std::vector<int64_t>{1, 2}));
   endReadSnapshot(*db_);
@@ -795,7 +867,7 @@ TEST_F(PgConnectionTest, AConnectionLostOutsideATransactionIsMadeAgainByWhatCome
          auto st = db_->prepare("SELECT max(k) FROM t", rc);
          return st && st->step() == SQLITE_ROW;
        }},
-      {"SQL as it stands", [&] { return db_->exec("INSERT INTO t(k) VALUES(2)") == SQLITE_OK; }},
+      {"SQL", [&] { return db_->exec("INSERT INTO t(k) VALUES(2)", {SqlVerb::Insert, "t"}) == SQLITE_OK; }},
       {"a write transaction",
        [&] { return beginWrite(*db_, 1000) == SQLITE_OK && added(3) && db_->exec("COMMIT") == SQLITE_OK; }},
       {"a read snapshot's first statement", snapshot},
@@ -873,7 +945,8 @@ TEST(PgConnectionRestart, AStatementAfterTheServerRestartedRunsOnANewSession) {
   std::string message;
   auto db = PgConnection::open(address, rc, message);
   ASSERT_TRUE(db) << message;
-  ASSERT_EQ(db->exec("CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)"), SQLITE_OK);
+  ASSERT_EQ(db->exec("CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)", {SqlVerb::Schema}),
+            SQLITE_OK);
   auto add = db->prepare("INSERT INTO t(k) VALUES(?)", {SqlVerb::Insert, "t"}, rc);
   ASSERT_TRUE(add) << db->message();
   add->bindInt64(1, 1);

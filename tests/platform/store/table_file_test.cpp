@@ -659,7 +659,7 @@ TEST_F(TableFileTest, PutWritesOnlyTheFieldsThatChanged) {
     RawStore raw(folder_ / kDatabaseFileName);
     ASSERT_TRUE(raw.open());
     int rc = 0;
-    auto st = raw.connection().prepare(sql, rc);
+    auto st = raw.connection().prepare(sql, {SqlVerb::Update, "\"Doc\""}, rc);
     ASSERT_TRUE(st) << raw.message();
     const std::string bytes = toCp1251(name);
     st->bindText(1, bytes);
@@ -1118,6 +1118,32 @@ TEST_F(TableFileTest, ReadAheadsOfAWriteTransactionAreTheirReadsAlone) {
   EXPECT_EQ(n, 2000);
   EXPECT_LE(trips.count(), 2000 / 250 + 1);
   EXPECT_EQ(tx.commit(), Status::Ok);
+}
+
+// A write whose builder gave no shape runs as a read: on a server it would
+// go without its savepoint. It fails as the program's fault, never as the
+// data's, and the transaction it ran in leaves nothing.
+TEST_F(TableFileTest, AWriteRunAsAReadIsTheProgramsFaultAndItsTransactionLeavesNothing) {
+  if (!serverEngine()) GTEST_SKIP() << "a server's transactions";
+  addDoc(1, 1, "Первый");
+  Transaction tx({&docs}, std::chrono::seconds(1));
+  ASSERT_TRUE(tx.started());
+  addDoc(2, 2, "Второй");
+  Database& db = *docs.database();
+  SqlStatement* planted = db.statement("UPDATE \"Doc\" SET \"NOMER\" = 9");
+  ASSERT_TRUE(planted) << db.sqliteMessage();
+  int rc;
+  {
+    StatementUse use(planted);
+    rc = planted->step();
+  }
+  EXPECT_EQ(rc, SQLITE_MISUSE);
+  EXPECT_EQ(db.failureCode(rc, "planted"), error_code::DriverError) << "told as other failures of the store";
+  EXPECT_NE(tx.commit(), Status::Ok);
+  EXPECT_EQ(docs.records(), 1);
+  doc.NUMBER = 1;
+  ASSERT_EQ(docs.get(DOC::BY_NUMBER), Status::Ok);
+  EXPECT_EQ(doc.NOMER, 1);
 }
 
 TEST_F(TableFileTest, ReadAheadIsDroppedWhenAnotherProgramWrites) {
