@@ -15,6 +15,9 @@
 
 enum class ValueKind { Text, Number, Date, Time };
 
+// Whether `v` rounded to `places` decimals has at most `digits` digits in all.
+bool fitsDigits(const Decimal& v, int digits, int places);
+
 class Use {
  public:
   Use() = default;
@@ -47,9 +50,12 @@ class Use {
         number_([](const void* p) { return static_cast<const Dec<D, P>*>(p)->value(); }),
         get_([v] { return v->value().toString(); }),
         set_([v](std::string_view raw) {
+          // Taken at the field's places, it must keep within its digits: a
+          // field never holds more than the table declares.
           auto d = Decimal::parse(raw);
-          if (d) *v = *d;
-          return d.has_value();
+          if (!d || !fitsDigits(*d, D, P)) return false;
+          *v = *d;
+          return true;
         }) {}
 
   bool bound() const { return bool(get_); }
