@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <limits>
-#include <stdexcept>
 
 namespace {
 
@@ -22,15 +21,6 @@ bool parseInteger(std::string_view raw, T& out) {
 }
 
 }  // namespace
-
-bool fitsDigits(const Decimal& v, int digits, int places) {
-  try {
-    const Decimal::Units units = v.withScale(places).units(), limit = pow10Units(digits);
-    return units < limit && units > -limit;
-  } catch (const std::overflow_error&) {
-    return false;
-  }
-}
 
 Use::Use(std::string* v)
     : kind_(ValueKind::Text), address_(v), get_([v] { return *v; }), set_([v](std::string_view raw) {

@@ -15,9 +15,6 @@
 
 enum class ValueKind { Text, Number, Date, Time };
 
-// Whether `v` rounded to `places` decimals has at most `digits` digits in all.
-bool fitsDigits(const Decimal& v, int digits, int places);
-
 class Use {
  public:
   Use() = default;
@@ -50,12 +47,11 @@ class Use {
         number_([](const void* p) { return static_cast<const Dec<D, P>*>(p)->value(); }),
         get_([v] { return v->value().toString(); }),
         set_([v](std::string_view raw) {
-          // Taken at the field's places, it must keep within its digits: a
-          // field never holds more than the table declares.
+          // A value beyond the field's digits is kept for the form's own
+          // check, which names the field's limit (an amount of a document).
           auto d = Decimal::parse(raw);
-          if (!d || !fitsDigits(*d, D, P)) return false;
-          *v = *d;
-          return true;
+          if (d) *v = *d;
+          return d.has_value();
         }) {}
 
   bool bound() const { return bool(get_); }

@@ -1,6 +1,6 @@
 // A use variable takes a typed value only when it can hold it: a number cut
-// to the variable's bits or beyond its field's digits would be stored as
-// another number than the one on the screen.
+// to the variable's bits would be stored as another number than the one on
+// the screen.
 #include "platform/runtime/use.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +34,7 @@ std::pair<bool, std::string> setInto(const SetCase& c) {
     bool taken = Use(&v).set(c.raw);
     return {taken, std::to_string(v)};
   }
-  if (kind == "dec(13.2)") {
-    Dec<13, 2> v = Decimal(7);
-    bool taken = Use(&v).set(c.raw);
-    return {taken, v.value().toString()};
-  }
-  Dec<5, 0> v = Decimal(7);
+  Dec<13, 2> v = Decimal(7);
   bool taken = Use(&v).set(c.raw);
   return {taken, v.value().toString()};
 }
@@ -69,24 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SetCase{"Long", "1000000000000000000000000000000", nullptr},
                     SetCase{"int64", "9223372036854775807", "9223372036854775807"},
                     SetCase{"int64", "9223372036854775808", nullptr},
-                    SetCase{"dec(13.2)", "99999999999.99", "99999999999.99"},
-                    SetCase{"dec(13.2)", "-99999999999.99", "-99999999999.99"},
-                    SetCase{"dec(13.2)", "1234.005", "1234.01"},
-                    SetCase{"dec(13.2)", "100000000000", nullptr},
-                    SetCase{"dec(13.2)", "99999999999.995", nullptr},  // rounds to twelve whole digits
-                    SetCase{"dec(13.2)", "100000000000000000000000000000000000", nullptr},
-                    SetCase{"dec(5.0)", "99999", "99999"}, SetCase{"dec(5.0)", "100000", nullptr}));
-
-TEST(FitsDigits, CountsTheDigitsAtTheFieldsPlaces) {
-  struct Case {
-    const char* value;
-    int digits, places;
-    bool fits;
-  };
-  for (const Case& c : {Case{"999.99", 5, 2, true}, Case{"999.995", 5, 2, false}, Case{"-999.99", 5, 2, true},
-                        Case{"1000", 5, 2, false}, Case{"0.001", 5, 2, true},
-                        Case{"99999999999999999999999999999999999999", 31, 18, false}})
-    EXPECT_EQ(fitsDigits(*Decimal::parse(c.value), c.digits, c.places), c.fits) << c.value;
-}
+                    SetCase{"dec(13.2)", "1234.005", "1234.01"}));
 
 }  // namespace

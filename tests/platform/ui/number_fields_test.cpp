@@ -1,6 +1,6 @@
 // A number typed into a field whose picture is wider than its variable (a
-// counterparty's ten-digit number into a LONG, an amount into a dec(13.2))
-// is refused with a word, as a character the field cannot hold is: the
+// counterparty's ten-digit number into a LONG, 300 into a BYTE) is refused
+// with a word, as a character the field cannot hold is: the
 // screen never shows a number the variable does not hold.
 #include <ostream>
 #include <string>
@@ -71,9 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Typed{"?COPIES", "300", "7 7 7.00", " Значение 300 не помещается в это поле !"},
                     Typed{"?NUMBER", "2147483647", "7 2147483647 7.00", nullptr},
                     Typed{"?NUMBER", "9999999999", "7 7 7.00", " Значение 9999999999 не помещается в это поле !"},
-                    Typed{"?SUM", "99 999 999 999,99", "7 7 99999999999.99", nullptr},
-                    Typed{"?SUM", "100 000 000 000", "7 7 7.00",
-                          " Значение 100000000000.00 не помещается в это поле !"}),
+                    Typed{"?SUM", "99 999 999 999,99", "7 7 99999999999.99", nullptr}),
     [](const auto& info) { return std::to_string(info.index); });
 
 }  // namespace
