@@ -85,8 +85,10 @@ Decimal Decimal::fromDouble(double v, int scale) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   if (ec != std::errc()) overflow();
+  // Fixed text of a finite double is always digits: only a value beyond 128
+  // bits goes unread, and that is an overflow, never a zero.
   auto parsed = parse(std::string_view(buf, end - buf));
-  if (!parsed) return Decimal();
+  if (!parsed) overflow();
   // The shortest text may carry more decimals than kMaxScale; round twice is
   // harmless here because the text is already the exact shortest form.
   return parsed->rounded(scale).withScale(scale);
@@ -116,14 +118,18 @@ std::optional<Decimal> Decimal::parse(std::string_view s) {
         dropped = true;
         continue;
       }
-      units = add(mul(units, 10), c - '0');
+      // Digits beyond what 128 bits hold are no number this program can
+      // take: refused like any other text that is not one, never thrown at
+      // whoever reads a typed or imported text.
+      if (__builtin_mul_overflow(units, 10, &units) || __builtin_add_overflow(units, c - '0', &units))
+        return std::nullopt;
       if (point) ++scale;
     } else {
       return std::nullopt;
     }
   }
   if (digits == 0) return std::nullopt;
-  if (dropped && lastDigitsDropped >= 5) units = add(units, 1);
+  if (dropped && lastDigitsDropped >= 5 && __builtin_add_overflow(units, 1, &units)) return std::nullopt;
   return Decimal(negative ? -units : units, scale, 0);
 }
 
@@ -214,5 +220,13 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
   // Widening can overflow only for values far beyond any amount; compare
   // signs first so that such values still order correctly.
   if (a.sign() != b.sign()) return a.sign() <=> b.sign();
-  return a.withScale(s).units_ <=> b.withScale(s).units_;
+  try {
+    return a.withScale(s).units_ <=> b.withScale(s).units_;
+  } catch (const std::overflow_error&) {
+    // Too large to widen: the whole parts first, then the fractions, which
+    // widen within 10^kMaxScale.
+    const Units pa = pow10Units(a.scale_), pb = pow10Units(b.scale_);
+    if (auto c = a.units_ / pa <=> b.units_ / pb; c != 0) return c;
+    return mul(a.units_ % pa, pow10Units(s - a.scale_)) <=> mul(b.units_ % pb, pow10Units(s - b.scale_));
+  }
 }

@@ -40,6 +40,8 @@ class Decimal {
   static Decimal fromDouble(double v, int scale);
   // "-1234.05", "+7", ".5", "12,5": an optional sign, digits, an optional
   // point or comma and digits. Blanks around are allowed, nothing else is.
+  // Decimals beyond kMaxScale are rounded off; digits beyond what 128 bits
+  // hold give std::nullopt.
   static std::optional<Decimal> parse(std::string_view text);
 
   constexpr Units units() const { return units_; }

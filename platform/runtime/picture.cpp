@@ -588,6 +588,11 @@ std::optional<Decimal> Picture::parseNumber(std::string_view input) const {
     if (!plain.empty() || negative) return std::nullopt;
     return Decimal::fromUnits(0, places_);
   }
+  // Half away from zero at the picture's places hangs on the next decimal
+  // alone; the ones after it are cut here, so that no rounding at another
+  // place comes first (0.004999…9 rounded at 18 places first would give 0.01).
+  if (size_t at = plain.find('.'); at != std::string::npos && plain.size() - at - 1 > size_t(places_) + 1)
+    plain.resize(at + 1 + size_t(places_) + 1);
   std::optional<Decimal> value = Decimal::parse(plain);
   if (!value) return std::nullopt;
   try {

@@ -1,6 +1,7 @@
 #include "platform/runtime/use.h"
 
 #include <charconv>
+#include <limits>
 
 namespace {
 
@@ -9,7 +10,13 @@ bool parseInteger(std::string_view raw, T& out) {
   // Integers come back from number pictures as decimals ("12.00").
   auto d = Decimal::parse(raw.empty() ? std::string_view("0") : raw);
   if (!d) return false;
-  out = T(d->toInt());
+  // A value the variable cannot hold is refused: cut to its bits, a typed
+  // 300 would be kept as 44 and a ten-digit number as another one.
+  const Decimal whole = d->truncated(0);
+  if (whole < Decimal(int64_t(std::numeric_limits<T>::min())) ||
+      whole > Decimal(int64_t(std::numeric_limits<T>::max())))
+    return false;
+  out = T(whole.toInt());
   return true;
 }
 

@@ -47,6 +47,8 @@ class Use {
         number_([](const void* p) { return static_cast<const Dec<D, P>*>(p)->value(); }),
         get_([v] { return v->value().toString(); }),
         set_([v](std::string_view raw) {
+          // A value beyond the field's digits is kept for the form's own
+          // check, which names the field's limit (an amount of a document).
           auto d = Decimal::parse(raw);
           if (d) *v = *d;
           return d.has_value();

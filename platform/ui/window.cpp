@@ -677,6 +677,7 @@ void Window::display() {
 
 bool Window::take(const Event& e) {
   refusedChar_.clear();
+  refusedValue_.clear();
   if (e.code == event::Sized) {
     if (e.control == 0) clientSize_ = sizeOf(e);
     else if (auto* image = dynamic_cast<ImageControl*>(control(e.control))) image->room_ = sizeOf(e);
@@ -696,7 +697,13 @@ bool Window::take(const Event& e) {
       const Use& use = uses_[size_t(e.control - 1)];
       if (use.bound()) {
         refusedChar_ = use.foreignChar(e.value);
-        if (!refusedChar_.empty()) {
+        // A number the variable cannot hold (wider than its field or its
+        // integer) is refused as such a character is: shown stored, it
+        // would not be.
+        if (refusedChar_.empty() && !use.set(e.value) && use.kind() == ValueKind::Number &&
+            Decimal::parse(e.value))
+          refusedValue_ = e.value;
+        if (!refusedChar_.empty() || !refusedValue_.empty()) {
           // The control shows the variable's value again.
           s.value = use.get();
           Change c;
@@ -706,7 +713,6 @@ bool Window::take(const Event& e) {
           queue(std::move(c));
           return false;
         }
-        use.set(e.value);
       }
       s.value = e.value;
       return true;

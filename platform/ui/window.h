@@ -349,10 +349,11 @@ class Window : public Container {
   // Writes an event's value into the use variable of its control and keeps
   // the GUI side's state that the event reports (sheet, list row). False
   // when the variable cannot hold the value (a character its code page
-  // lacks, `refusedChar()`): the variable and what the control shows stay
-  // as they were.
+  // lacks, `refusedChar()`, or a number too large for it, `refusedValue()`):
+  // the variable and what the control shows stay as they were.
   bool take(const Event& e);
   const std::string& refusedChar() const { return refusedChar_; }
+  const std::string& refusedValue() const { return refusedValue_; }
 
   Control* control(int id);
   ListControl* listControl(int id);
@@ -383,6 +384,7 @@ class Window : public Container {
   std::vector<Change> pending_ = {};
   Size clientSize_ = {};
   std::string refusedChar_;
+  std::string refusedValue_;
   bool open_ = false;
   bool held_ = false;  // open, not yet sent to the screen
 };

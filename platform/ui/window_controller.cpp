@@ -171,7 +171,7 @@ void WindowController::run() {
     if (!(e->code == event::ListScroll && e->control == owed_.by)) settle();
     if (unseenCover(*e)) continue;
     if (!take(*e)) {
-      refuse(refusedChar());
+      refuse(refusedChar(), refusedValue());
       continue;
     }
     event_ = *e;
@@ -196,11 +196,12 @@ void WindowController::run() {
   if (byCloseDown && detail::openWindowsHere() > 0) ::post(currentThread(), event::CloseDown);
 }
 
-// A value with a character the field cannot hold is refused with a word,
-// never stored with a '?' in its place.
-void WindowController::refuse(const std::string& character) {
-  message(" Символ «" + character + "» не может быть записан в это поле !", "Сообщение",
-          MessageIcon::Exclamation);
+// A value the field cannot hold is refused with a word, never stored with a
+// '?' in a character's place or a number cut to the field.
+void WindowController::refuse(const std::string& character, const std::string& value) {
+  const std::string text = character.empty() ? " Значение " + value + " не помещается в это поле !"
+                                             : " Символ «" + character + "» не может быть записан в это поле !";
+  message(text, "Сообщение", MessageIcon::Exclamation);
 }
 
 // An action on this window (a key, a button, a menu command, a list's row
@@ -285,7 +286,11 @@ bool WindowController::pickFor(const Event& e) {
   accepted.control = e.control;
   accepted.value = raw;
   accepted.data = WindowTag{id()};
-  u.set(raw);  // the next flush shows it: the GUI side has not seen it yet
+  // The next flush shows it: the GUI side has not seen it yet.
+  if (!u.set(raw)) {
+    refuse({}, raw);
+    return true;
+  }
   event_ = accepted;
   dispatch(accepted);
   return true;

@@ -113,7 +113,7 @@ class WindowController : public Window {
   bool pickFor(const Event& e);
   bool unseenCover(const Event& e);
   bool requestClose();
-  void refuse(const std::string& character);
+  void refuse(const std::string& character, const std::string& value);
   void finish();
 
   bool showsOwedRecord();

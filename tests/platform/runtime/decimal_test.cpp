@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <compare>
+#include <optional>
 #include <stdexcept>
 
 static Decimal D(const char* text) { return *Decimal::parse(text); }
@@ -70,10 +72,72 @@ TEST(Decimal, TextAndDouble) {
   EXPECT_EQ(D("-1234.99").toInt(), -1234);
 }
 
+// A text that is no number of 128 bits is refused like any text that is no
+// number: a typed or imported field of forty digits must not throw at its
+// reader.
+TEST(Decimal, ParseRefusesDigitsBeyondWhatItHolds) {
+  struct Case {
+    const char* text;
+    const char* value;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"1234567890123456789012345678901234567890", nullptr},
+      {"-1234567890123456789012345678901234567890", nullptr},
+      {"99999999999999999999999999999999999999.5", nullptr},
+      {"12345678901234567890123.123456789012345678", nullptr},
+      {"170141183460469231731.6873037158841057275", nullptr},  // rounding off the 19th decimal
+      {"99999999999999999999999999999999999999", "99999999999999999999999999999999999999"},
+      {"00000000000000000000000000000000000000000012.5", "12.5"},
+      {"0.0000000000000000005", "0.000000000000000001"},
+      {"-0.0000000000000000004999", "0.000000000000000000"},
+  };
+  for (const Case& c : cases) {
+    std::optional<Decimal> got;
+    ASSERT_NO_THROW(got = Decimal::parse(c.text)) << c.text;
+    if (!c.value) {
+      EXPECT_FALSE(got) << c.text << " gave " << got->toString();
+    } else {
+      ASSERT_TRUE(got) << c.text;
+      EXPECT_EQ(got->toString(), c.value) << c.text;
+    }
+  }
+}
+
+// Values of many whole digits against ones of many decimals: widening one to
+// the other's scale would overflow, the order is still the values'.
+TEST(Decimal, ComparesValuesTooWideToShareAScale) {
+  const Decimal big = Decimal::fromUnits(pow10Units(30), 0), tiny = Decimal::fromUnits(12345, 10);
+  const Decimal bigAndAHalf = Decimal::fromUnits(pow10Units(30) * 10 + 5, 1);
+  struct Case {
+    Decimal a, b;
+    std::strong_ordering order;
+  };
+  const Case cases[] = {
+      {big, tiny, std::strong_ordering::greater},
+      {tiny, big, std::strong_ordering::less},
+      {-big, -tiny, std::strong_ordering::less},
+      {-tiny, -big, std::strong_ordering::greater},
+      {big, Decimal::fromUnits(pow10Units(20), 18), std::strong_ordering::greater},
+      {D("1000000000000000000000"), D("100000000000000000000.000000000000000001"), std::strong_ordering::greater},
+      {D("170141183460469231732"), D("170141183460469231731.687303715884105727"), std::strong_ordering::greater},
+      // the same whole part: the fractions tell
+      {D("170141183460469231731.7"), D("170141183460469231731.687303715884105727"), std::strong_ordering::greater},
+      {D("-170141183460469231731.6"), D("-170141183460469231731.687303715884105727"), std::strong_ordering::greater},
+      {bigAndAHalf, big, std::strong_ordering::greater},
+  };
+  for (const Case& c : cases) {
+    std::strong_ordering got = std::strong_ordering::equal;
+    ASSERT_NO_THROW(got = c.a <=> c.b) << c.a.toString() << " <=> " << c.b.toString();
+    EXPECT_TRUE(got == c.order) << c.a.toString() << " <=> " << c.b.toString();
+  }
+  EXPECT_NE(big, tiny);
+}
+
 TEST(Decimal, OverflowThrowsInsteadOfWrapping) {
   Decimal big = Decimal::fromUnits(pow10Units(37), 0);
   EXPECT_THROW(big * 100, std::overflow_error);
   EXPECT_THROW(big + big * 9 + big * 9, std::overflow_error);
+  for (double v : {1e40, -1e40, 1e300}) EXPECT_THROW(Decimal::fromDouble(v, 2), std::overflow_error) << v;
 }
 
 TEST(Dec, FieldRoundsToItsPlaces) {

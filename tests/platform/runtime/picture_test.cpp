@@ -180,6 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"n17.2b", "", "0.00"}, ParseCase{"n17.2b", "   ", "0.00"},
                     ParseCase{"n17.2b", ",5", "0.50"}, ParseCase{"n17.2b", "+5", "5.00"},
                     ParseCase{"n17.2", "1.005", "1.01"},  // rounded like the display
+                    // rounded once, at the picture's places: never first at another
+                    ParseCase{"n17.2", "0.004999999999999999995", "0.00"},
+                    ParseCase{"n-17.2", "-0,00499999999999999999999", "0.00"},
+                    ParseCase{"n17.2", "0.0050000000000000000001", "0.01"},
+                    ParseCase{"n-17.2", "-0,005", "-0.01"}, ParseCase{"n17.2", "12,", "12.00"},
                     ParseCase{"n_6b", "2.5", "3"}, ParseCase{"n-17.2b", "-5", "-5.00"},
                     ParseCase{"n-17.2b", "- 5", "-5.00"}, ParseCase{"n-17.2b", "-0", "0.00"},
                     ParseCase{"n_15`3", "1,5", "1.500"}, ParseCase{"n_15`3", "1.5", "1.500"},
@@ -197,6 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"n-17.2", "-", std::nullopt}, ParseCase{"n-17.2", "--5", std::nullopt},
                     ParseCase{"n-17.2", "5-", std::nullopt}, ParseCase{"n17.2", "1.2 3", std::nullopt},
                     ParseCase{"n17.2", "1e5", std::nullopt},
+                    ParseCase{"n17.2", "1234567890123456789012345678901234567890", std::nullopt},
+                    ParseCase{"n-17.2", "-99999999999999999999999999999999999999.5", std::nullopt},
                     ParseCase{"d6.b", "5", std::nullopt},  // not a number picture
                     ParseCase{"pЛист <<<#p", "Лист 12", "12"}, ParseCase{"p###-##p", "012-34", "1234"},
                     ParseCase{"p###-##p", "", "0"}, ParseCase{"p###-##p", "abc", std::nullopt}));
