@@ -208,7 +208,7 @@ ListReference& rawList() {
     const std::string& named = sql->keyCondition[CLI::BY_NAME];
     return MakeListReference({.columns = columns,
                               .from = sql->table,
-                              .where = named.empty() ? "1" : named,
+                              .where = named.empty() ? "true" : named,
                               .keys = {sql->columnNames[CLI::PAY], "_id"},
                               .shown = {0, 1}});
   }();

@@ -79,7 +79,7 @@ ListReference& rawList() {
     const std::string& named = sql->keyCondition[TOV::BY_NAME];
     return MakeListReference({.columns = columns,
                               .from = sql->table,
-                              .where = named.empty() ? "1" : named,
+                              .where = named.empty() ? "true" : named,
                               .keys = {sql->columnNames[TOV::NAME], "_id"},
                               .shown = {0}});
   }();

@@ -26,6 +26,7 @@
 
 #include "bench/ratios.h"
 #include "platform/store/pg_connection.h"
+#include "platform/store/sql_dialect.h"
 #include "tests/support/pg_server.h"
 
 namespace {
@@ -44,6 +45,15 @@ const char* const kSelect =
     "SELECT _id,_v,num,npp,name,qty,price,sum,day FROM lines WHERE num=? ORDER BY npp";
 const char* const kInsert = "INSERT INTO lines(_v,num,npp,name,qty,price,sum,day) VALUES(?,?,?,?,?,?,?,?)";
 
+// The insert as the layer prepares a record's (TableFile::add).
+std::unique_ptr<SqlStatement> prepareInsert(PgConnection& db) {
+  SqlShape shape{SqlVerb::Insert, "lines"};
+  shape.rowsGiven = 1;
+  shape.failing = kInsert;
+  int rc;
+  return db.prepare(sqlDialect(SqlEngine::Server).skippingConflicts(kInsert), shape, rc);
+}
+
 std::string lineName(int i) {
   return "\xd2\xee\xe2\xe0\xf0 \xed\xee\xec\xe5\xf0 " + std::to_string(i % 5000);
 }
@@ -57,7 +67,7 @@ struct World {
     std::string message;
     db = PgConnection::open(address, rc, message);
     if (!db || db->exec(kCreate) != SQLITE_OK) throw std::runtime_error("no bench database: " + message);
-    auto st = db->prepare(kInsert, rc);
+    auto st = prepareInsert(*db);
     db->exec("BEGIN");
     for (int i = 0; i < kLines * kDocuments; ++i) bind(*st, i), st->step(), st->reset();
     db->exec("COMMIT;ANALYZE lines");
@@ -200,8 +210,7 @@ void SelectByKeyInText_Bare(benchmark::State& state) {
 
 void Insert_Interface(benchmark::State& state) {
   World& w = world();
-  int rc;
-  auto st = w.db->prepare(kInsert, rc);
+  auto st = prepareInsert(*w.db);
   for (auto _ : state) {
     w.db->exec("BEGIN");
     for (int i = 0; i < kInserted; ++i) {

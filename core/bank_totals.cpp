@@ -3,6 +3,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/store/walk_end.h"
+
 namespace {
 
 // Where a table keeps what its totals read: the record's fields and their
@@ -57,13 +59,15 @@ void walk(TableFile& file, Long R::*group, const Span& s, const PaymentFields<R,
   if (s.grouped) r.*group = s.group;
   file.setOrder(s.key);
   file.positionAtBuffer();
-  while (file.next() == Status::Ok) {
+  Status read;
+  while ((read = file.next()) == Status::Ok) {
     if ((s.grouped && r.*group != s.group) || r.DATEX > s.to) break;
     if (r.ACTIONX == s.skipDirection || r.*f.posted == s.skipPosting) continue;
     const Decimal value = (r.*f.amount).value();
     sum.total += r.ACTIONX == 1 ? -value : value;
     ++sum.counted;
   }
+  sum.read = walkEnded(file, read);
 }
 
 template <class R, class Amount>

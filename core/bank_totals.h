@@ -22,6 +22,7 @@ enum class SumWay : Byte { Store, Walk };
 struct BankSum {
   Decimal total;        // receipts less expenses, to the kopeck
   int32_t counted = 0;  // statements added in
+  bool read = true;     // false: a record could not be read (told), the total is of part of them
 };
 
 // Adds up BAN:S1 of the statements of `bank` (a file of Bank over its

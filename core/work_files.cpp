@@ -14,6 +14,7 @@
 #include <set>
 
 #include "core/tables.h"
+#include "platform/store/database.h"
 
 namespace fs = std::filesystem;
 
@@ -162,6 +163,7 @@ void NewWorkFileName() {
   std::error_code ec;
   fs::remove(name, ec);
   ClaimTempFile(name);
+  markThrowawayFile(name);
   WorkFile().setFileName(name);
 }
 
@@ -179,6 +181,7 @@ FreshWorkFile::~FreshWorkFile() {
 void RemoveTempFile(const std::string& path) {
   std::error_code ec;
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(path + suffix, ec);
+  unmarkThrowawayFile(path);
 }
 
 void DeleteFilesByMask(std::string folder, std::string mask) {

@@ -25,7 +25,9 @@ std::string TempFolder();
 
 // Gives the calling thread's WorkFile a fresh file in the temporary folder:
 // the folder, a unique name and ".tmp", never cut short. A file of that name
-// is removed first; nothing is created or opened.
+// is removed first; nothing is created or opened. The file is a throwaway
+// one to the store (markThrowawayFile): made whole at its first open, its
+// journal kept in memory.
 void NewWorkFileName();
 
 // This thread's WorkFile under a fresh name (NewWorkFileName) for a scope:
@@ -46,7 +48,8 @@ class FreshWorkFile {
 };
 
 // Removes a file of the temporary folder with the journals SQLite keeps
-// beside a database; what cannot be removed stays for the next start.
+// beside a database (and its mark as a throwaway file); what cannot be
+// removed stays for the next start.
 void RemoveTempFile(const std::string& path);
 
 // Counts a file of the temporary folder as this copy's, so that no other

@@ -18,6 +18,7 @@
 #include "platform/runtime/picture.h"
 #include "platform/store/store_messages.h"
 #include "platform/store/transaction.h"
+#include "platform/store/walk_end.h"
 #include "platform/ui/messages.h"
 #include "platform/xml/xml_loader.h"
 
@@ -194,7 +195,8 @@ bool storeCodes(const std::vector<CodeRow>& rows, Progress& progress, BankLoadRe
   TableFile& file = kbk.file();
   file.clearRange();
   file.setOrder(-1);
-  while (file.next() == Status::Ok) {
+  Status read;
+  while ((read = file.next()) == Status::Ok) {
     progress.step();
     std::string number = kbk.rec.NUMBER.str();
     const CodeRow* row = nullptr;
@@ -208,6 +210,8 @@ bool storeCodes(const std::vector<CodeRow>& rows, Progress& progress, BankLoadRe
       ++written;
     }
   }
+  // Codes the walk did not reach would stay although the update dropped them.
+  if (!walkEnded(file, read)) return false;
   for (const CodeRow& row : rows) {
     progress.step();
     if (row.id.empty()) continue;

@@ -98,7 +98,9 @@ void Form_Kass() {
   parties.fetch();
   const Decimal rate = set.NDS.value();
   const std::optional<ShetRecord> paid = paidDocument(k.SHET);
-  const DocumentVat paidVat = paid ? ReadDocumentVat(paid->NUMBER) : DocumentVat();
+  // Lines that could not be read (told) count as no VAT, which the order
+  // then shows.
+  const DocumentVat paidVat = paid ? ReadDocumentVat(paid->NUMBER).value_or(DocumentVat()) : DocumentVat();
   // The VAT contained in the amount, to the kopeck: of an order paying a
   // stock document, that document's VAT in the share the order pays, else
   // the settings' rate. An order only shown keeps what it holds.

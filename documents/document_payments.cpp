@@ -20,6 +20,7 @@
 #include "platform/runtime/picture.h"
 #include "platform/store/transaction.h"
 #include "platform/store/view_reader.h"
+#include "platform/store/walk_end.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/column_auto_sizer.h"
 #include "platform/ui/header_sorter.h"
@@ -44,13 +45,14 @@ std::string money(const Decimal& v) { return bare(format(v, "n-21.2~ руб.~"))
 struct Sums {
   long count = 0;
   Decimal in = 0, out = 0, postedIn = 0, postedOut = 0;
+  bool read = true;  // false: a payment could not be read (told), the sums are of part of them
   void add(Byte action, bool posted, const Decimal& amount) {
     ++count;
     (action == 1 ? out : in) += amount;
     if (posted) (action == 1 ? postedOut : postedIn) += amount;
   }
   std::string text(const char* what) const {
-    if (count == 0) return {};
+    if (count == 0 || !read) return {};
     return what + bare(format(Decimal(count), "n_5b")) + " на сумму " +
            bare(format(in - out, "n-21.2~ руб.~b"));
   }
@@ -183,8 +185,10 @@ Sums cashPaying(Long document) {
     v.order(KAS::BY_SHET);
     k.SHET = document;
     v.range(1).filter([&] { return bool(k.DATEX); });
-    if (v.open() == Status::Ok)
+    if (v.open() == Status::Ok) {
       while (v.next()) sums.add(k.ACTIONX, k.SPISANO != 0, k.SUMMA);
+      sums.read = walkEnded(v.primary(), v.status());
+    }
   }
   k = kept;
   return sums;
@@ -200,8 +204,10 @@ Sums statementsPaying(Long document) {
     v.order(BAN::BY_SHET);
     b.SHET = document;
     v.range(1);
-    if (v.open() == Status::Ok)
+    if (v.open() == Status::Ok) {
       while (v.next()) sums.add(b.ACTIONX, b.PROVODKA != 0, b.S1);
+      sums.read = walkEnded(v.primary(), v.status());
+    }
   }
   b = kept;
   return sums;
@@ -339,8 +345,10 @@ void Browse_Oplata(const Long& number, Byte& reload) {
     itog2 = banks.text("Итого выписок: ");
     const Decimal in = cash.postedIn + banks.postedIn, out = cash.postedOut + banks.postedOut;
     const Decimal paidSum = issue ? in - out : out - in;
-    itog3 = paidText(paidSum);
-    itog4 = unpaidText(doc.rec.S1, paidSum);
+    // The sums of part of the payments are shown as none, never as the paid sum.
+    const bool read = cash.read && banks.read;
+    itog3 = read ? paidText(paidSum) : std::string();
+    itog4 = read ? unpaidText(doc.rec.S1, paidSum) : std::string();
   };
   auto rowCommands = [&](ui::BrowseListManager& list, const Buttons& x) {
     for (ui::Control* c : {x.print, x.mark, x.view, x.clear, x.label}) c->enable(!list.empty());
@@ -369,6 +377,7 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   // A new payment asks for what is still unpaid, counting payments not yet
   // posted too.
   auto unpaid = [&] {
+    if (!cash.read || !banks.read) return Decimal(0);  // not known: for the user to fill in
     doc.read();
     const Decimal net =
         issue ? (cash.in + banks.in) - (cash.out + banks.out) : (cash.out + banks.out) - (cash.in + banks.in);
@@ -377,7 +386,9 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   cashList.onPrime([&](bool) {
     const Date today = GetWorkDate();
     const Decimal amount = unpaid();
-    const DocumentVat vat = ReadDocumentVat(document);
+    // Lines that could not be read (told) leave the order without the
+    // document's VAT, for the user to see and fill in.
+    const DocumentVat vat = ReadDocumentVat(document).value_or(DocumentVat());
     kass.clear();
     PrimeCashOrderFor(k, doc.rec, today, amount, vat, "N_7b");
   });

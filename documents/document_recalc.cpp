@@ -10,6 +10,7 @@
 #include "directories/price_calc.h"
 #include "documents/rules/line_arithmetic.h"
 #include "platform/store/transaction.h"
+#include "platform/store/walk_end.h"
 
 namespace {
 
@@ -80,7 +81,9 @@ class Recalculation {
     if (spisok.useFile() != Status::Ok) return failed();
     file.setOrder(SPI::BY_NUMBER);
     file.setRange(1);
-    while (file.next() == Status::Ok) lines.push_back({spisok.rec, file.heldId(), file.heldVersion()});
+    Status read;
+    while ((read = file.next()) == Status::Ok) lines.push_back({spisok.rec, file.heldId(), file.heldVersion()});
+    if (!walkEnded(file, read)) return failed();
 
     ShetRecord& d = shet.rec;
     SumNDS(d, {}, 1);

@@ -25,6 +25,7 @@
 #include "platform/runtime/picture_text.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/store/view_reader.h"
+#include "platform/store/walk_end.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/column_auto_sizer.h"
 #include "platform/ui/column_layout_manager.h"
@@ -419,13 +420,14 @@ void GoodsPicking::pickAllRows() {
     const Tab& tab = tabs_[size_t(std::clamp(list_.sheet()->selected(), 1, int(tabs_.size())) - 1)];
     PickedGoods next = picks_;
     auto nextLines = pickLines_;
+    bool read = true;
     {
       ui::WaitCursor busy;
       tovar_.clear();
       if (tab.range) tab.range();
       ViewReader rows(tovar_.file());
       rows.order(tab.key).range(tab.fixed).filter(tab.filter);
-      if (rows.open() == Status::Ok)
+      if (rows.open() == Status::Ok) {
         while (rows.next()) {
           const Decimal free = freeStock();
           if (free.sign() <= 0) continue;
@@ -433,8 +435,11 @@ void GoodsPicking::pickAllRows() {
           const PickedGoods::Entry* e = next.find(t_.NUMBER);
           nextLines[t_.NUMBER] = lineOf(e->quantity, e->price);
         }
+        read = walkEnded(rows.primary(), rows.status());
+      }
     }
-    adopt(std::move(next), std::move(nextLines));
+    // Part of the list picked would pass for all of it.
+    if (read) adopt(std::move(next), std::move(nextLines));
   }
   reloadList();
 }

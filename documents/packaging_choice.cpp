@@ -4,6 +4,7 @@
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
+#include "platform/store/walk_end.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/column_auto_sizer.h"
 #include "platform/ui/header_sorter.h"
@@ -67,11 +68,14 @@ std::optional<Decimal> TimesPackaging(Long goods, const Decimal& quantity, const
   f.setRange(1);
   int count = 0;
   Decimal coefficient;
-  while (f.next() == Status::Ok) {
+  Status read;
+  while ((read = f.next()) == Status::Ok) {
     ++count;
     coefficient = packaging.rec.COEFF;
   }
   f.clearRange();
+  // One packaging read of several would pass for the item's only one.
+  if (!walkEnded(f, read)) return std::nullopt;
   if (count != 1) {
     const int chosen = ui::callProcedure([&] { Browse_Packaging(price); }, ui::request::Select);
     LastResponse = ui::response::Cancelled;

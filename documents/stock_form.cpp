@@ -15,6 +15,7 @@
 #include "documents/activity_kind_items.h"
 #include "documents/rules/line_arithmetic.h"
 #include "documents/stock_lines.h"
+#include "platform/store/walk_end.h"
 #include "shell/calendar.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture_text.h"
@@ -335,13 +336,16 @@ void NextDocumentNumber(Byte kind, Long& number, Date date, Byte direction) {
   f.setOrder(SH2::BY_YEAR);
   f.setRange(2);
   Long highest = 0;
-  while (f.next() == Status::Ok) {
+  Status read;
+  while ((read = f.next()) == Status::Ok) {
     const ShetRecord& r = other.rec;
     if (r.SPISANO == 0 || (kind == 2 && r.F_SF == 0)) continue;
     const Long n = kind == 1 ? r.NOMER_N : kind == 2 ? r.NOMER_F : r.DOV_N;
     if (n > highest) highest = n;
   }
   f.clearRange();
+  // The highest of part of them would give a number taken already.
+  if (!walkEnded(f, read)) return;
   number = highest + 1;
 }
 

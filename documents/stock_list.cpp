@@ -27,6 +27,7 @@
 #include "platform/runtime/settings_store.h"
 #include "platform/store/transaction.h"
 #include "platform/store/view_reader.h"
+#include "platform/store/walk_end.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/column_auto_sizer.h"
 #include "platform/ui/column_layout_manager.h"
@@ -82,7 +83,9 @@ bool copyLines(Long source, Long target) {
   TableFile& file = spisok.file();
   file.setOrder(SPI::BY_NUMBER);
   file.setRange(1);
-  while (file.next() == Status::Ok) lines.push_back(spisok.rec);
+  Status read;
+  while ((read = file.next()) == Status::Ok) lines.push_back(spisok.rec);
+  if (!walkEnded(file, read)) return false;
   if (lines.empty()) return true;
   Transaction tx({&file}, kCopyWait);
   if (!tx.started()) {
@@ -231,7 +234,9 @@ void declareLegend(ui::WindowController& w, bool receipts) {
 }
 
 // The sum of the documents of one direction over a period: all of them (1),
-// the posted (2) or the unposted (3). The buffer is left as it was.
+// the posted (2) or the unposted (3), 0 when a document could not be read
+// (told): the total of part of them would pass for theirs. The buffer is
+// left as it was.
 Decimal periodTotal(Table<ShetRecord>& shet, Byte action, Date date1, Date date2, int which) {
   ShetRecord& d = shet.rec;
   const ShetRecord kept = d;
@@ -242,9 +247,11 @@ Decimal periodTotal(Table<ShetRecord>& shet, Byte action, Date date1, Date date2
   ViewReader walk(shet.file());
   walk.order(SHE::BY_DATE).range(1, &low, &high);
   Decimal total = 0;
-  if (walk.open() == Status::Ok)
+  if (walk.open() == Status::Ok) {
     while (walk.next())
       if (which == 1 || (which == 2) == (d.SPISANO != 0)) total += d.S1;
+    if (!walkEnded(walk.primary(), walk.status())) total = 0;
+  }
   d = kept;
   return total;
 }

@@ -85,6 +85,7 @@ void Ask_Move(Byte& reload) {
   const bool posted = d.SPISANO != 0;
   const bool issue = d.ACTIONX == 1;
   const DocumentPayments current = CurrentPayments();
+  if (!current.read) return;
   Decimal bank = current.bank, cash = current.cash;
   Byte payment = !posted && d.CASSATION != 0 && !current.exist ? 2 : 1;
   Byte tidy = 0;

@@ -11,6 +11,7 @@
 #include "core/requisites_line.h"
 #include "core/tables.h"
 #include "documents/rules/payment_vat.h"
+#include "platform/report/table_source.h"
 #include "platform/runtime/value_text.h"
 #include "printing/stock_form.h"
 #include "shell/report_run.h"
@@ -278,11 +279,7 @@ void runForm(const PrintedFormRequest& request, int direction) {
     file.setOrder(KAS::BY_NUMBER);
   }
   file.setRange(1);
-  FunctionSource source([&] {
-    while (file.next() == Status::Ok)
-      if (kass.rec.ACTIONX == direction) return true;
-    return false;
-  });
+  TableSource source(file, [&] { return kass.rec.ACTIONX == direction; });
   report.run(layout, source,
              [&](ReportEngine& e) {
                v = CashOrderFormTexts(receipt);
@@ -331,8 +328,12 @@ CashOrderTexts CashOrderFormTexts(bool receipt) {
     const Decimal vat = k.SUMMANDS;
     // An order paying a stock document is at that document's rate, and at
     // none when the document's VAT is at two.
-    const std::optional<Decimal> rate =
-        k.SHET != 0 ? ReadDocumentVat(k.SHET).soleRate() : std::optional<Decimal>(set.NDS);
+    // Lines that could not be read (told) print the stored VAT without a rate.
+    std::optional<Decimal> rate(set.NDS);
+    if (k.SHET != 0) {
+      const std::optional<DocumentVat> lines = ReadDocumentVat(k.SHET);
+      rate = lines ? lines->soleRate() : std::nullopt;
+    }
     const std::string amount = DisplayFormat("n_15.2~ руб.~b", ValueKind::Number).text(vat.rounded(2));
     v.vat = vat.isZero() ? "НДС не облагается"
             : rate ? "НДС  " + DisplayFormat("n_7.0~ %~b", ValueKind::Number).text(*rate) + " : " + amount

@@ -14,6 +14,7 @@
 #include "core/pay_amount.h"
 #include "core/tables.h"
 #include "documents/rules/payment_order_rules.h"
+#include "platform/report/table_source.h"
 #include "platform/runtime/codepage.h"
 #include "printing/stock_form.h"
 #include "shell/report_run.h"
@@ -229,7 +230,7 @@ void Report_Plat(const PrintedFormRequest& request) {
   order.NUMBER = request.number;
   file.setOrder(PLA::KEY_1);
   file.setRange(1);
-  FunctionSource source([&] { return file.next() == Status::Ok; });
+  TableSource source(file);
   // Declined at the requisites' check, the order is not printed and not told of.
   bool read = false;
   const ReportSteps steps{.nothingPrinted = [&] {

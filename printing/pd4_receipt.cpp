@@ -6,6 +6,7 @@
 
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "platform/report/table_source.h"
 #include "platform/runtime/codepage.h"
 #include "printing/stock_form.h"
 #include "shell/report_run.h"
@@ -162,7 +163,7 @@ void Report_PD4(const PrintedFormRequest& request) {
   b.NUMBER = request.number;
   file.setOrder(BAN::BY_NUMBER);
   file.setRange(1);
-  FunctionSource source([&] { return file.next() == Status::Ok; });
+  TableSource source(file);
   report.run(layout, source,
              [&](ReportEngine& e) {
                t = Pd4ReceiptTexts(b);

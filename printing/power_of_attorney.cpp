@@ -1,11 +1,15 @@
 #include "printing/power_of_attorney.h"
 
+#include <optional>
+#include <string>
+
 #include "core/calendar_words.h"
 #include "core/person_name.h"
 #include "core/requisites_line.h"
 #include "core/tables.h"
 #include "platform/runtime/codepage.h"
 #include "documents/rules/quantity_text.h"
+#include "platform/store/walk_end.h"
 #include "printing/number_in_words.h"
 #include "printing/stock_form.h"
 
@@ -29,15 +33,17 @@ std::string quantityInWords(const Decimal& quantity) {
 }
 
 // The number of the first line that asks to receive less than nothing; 0
-// when there is none.
-Long negativeLine(Long document) {
+// when there is none, nothing when the lines could not all be read (told).
+std::optional<Long> negativeLine(Long document) {
   auto& lines = Spisok();
   lines.clear();
   lines.rec.NUMBER = document;
   lines.file().setOrder(SPI::BY_NUMBER);
   lines.file().setRange(1);
-  while (lines.file().next() == Status::Ok)
+  Status s;
+  while ((s = lines.file().next()) == Status::Ok)
     if (Decimal(lines.rec.KOLVO) < Decimal(0)) return lines.rec.NPP;
+  if (!walkEnded(lines.file(), s)) return std::nullopt;
   return 0;
 }
 
@@ -90,8 +96,10 @@ void Report_Dover(const PrintedFormRequest& request) {
   // A power of attorney gives the right to receive goods, never to hand
   // them back.
   if (form.documentFound()) {
-    if (const Long npp = negativeLine(doc.NUMBER)) {
-      TellNothingToPrint("Доверенность", "в строке № " + std::to_string(npp) + " количество меньше нуля");
+    const std::optional<Long> npp = negativeLine(doc.NUMBER);
+    if (!npp) return;
+    if (*npp) {
+      TellNothingToPrint("Доверенность", "в строке № " + std::to_string(*npp) + " количество меньше нуля");
       return;
     }
   }

@@ -13,6 +13,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/value_text.h"
 #include "platform/store/transaction.h"
+#include "platform/store/walk_end.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/header_sorter.h"
 #include "platform/ui/messages.h"
@@ -59,16 +60,17 @@ const Kind* kindOf(Byte kind) {
 
 std::string trimmed(std::string_view text) { return std::string(clipBlanks(text)); }
 
-// The forms of set `set`, each by its key.
-std::vector<PrintNaborRecord> formsOf(Long set) {
+// The forms of set `set`, each by its key; false when they could not all
+// be read (told).
+bool formsOf(Long set, std::vector<PrintNaborRecord>& rows) {
   auto& forms = PrintNabor();
-  std::vector<PrintNaborRecord> rows;
   forms.clear();
   forms.rec.NUMBER = set;
   forms.file().setOrder(PNB::BYNUMBER);
   forms.file().setRange(1);
-  while (forms.file().next() == Status::Ok) rows.push_back(forms.rec);
-  return rows;
+  Status s;
+  while ((s = forms.file().next()) == Status::Ok) rows.push_back(forms.rec);
+  return walkEnded(forms.file(), s);
 }
 
 // A new set given up takes the forms added to it along, all or none: the
@@ -76,8 +78,8 @@ std::vector<PrintNaborRecord> formsOf(Long set) {
 void dropFormsOf(Long set) {
   auto& forms = PrintNabor();
   const PrintNaborRecord kept = forms.rec;
-  const std::vector<PrintNaborRecord> rows = formsOf(set);
-  if (!rows.empty()) {
+  std::vector<PrintNaborRecord> rows;
+  if (formsOf(set, rows) && !rows.empty()) {
     Transaction tx({&forms.file()}, std::chrono::seconds(1));
     bool ok = tx.started();
     for (const PrintNaborRecord& row : rows) {
@@ -93,10 +95,13 @@ void dropFormsOf(Long set) {
   forms.rec = kept;
 }
 
-// The first position of set `set` that no form holds, 0 when all are taken.
-Byte freePosition(Long set) {
+// The first position of set `set` that no form holds, 0 when all are taken;
+// nothing when the forms could not all be read (told).
+std::optional<Byte> freePosition(Long set) {
   std::vector<bool> taken(kLastPosition + 1);
-  for (const PrintNaborRecord& row : formsOf(set))
+  std::vector<PrintNaborRecord> rows;
+  if (!formsOf(set, rows)) return std::nullopt;
+  for (const PrintNaborRecord& row : rows)
     if (row.PRIORITET >= 1 && row.PRIORITET <= kLastPosition) taken[row.PRIORITET] = true;
   for (int p = 1; p <= kLastPosition; ++p)
     if (!taken[size_t(p)]) return Byte(p);
@@ -111,8 +116,11 @@ Long firstCashOrder(Long document, Byte direction) {
   kass.rec.SHET = document;
   kass.file().setOrder(KAS::BY_SHET);
   kass.file().setRange(1);
-  while (kass.file().next() == Status::Ok)
+  Status s;
+  while ((s = kass.file().next()) == Status::Ok)
     if (kass.rec.ACTIONX == direction) return kass.rec.NUMBER;
+  // One that could not be read is told, and not printed as missing.
+  walkEnded(kass.file(), s);
   return 0;
 }
 
@@ -138,7 +146,10 @@ std::string PrintReportKindName(Byte kind) {
 
 void RunPrintSet(Long set, Long document) {
   const LaterProcedures& later = Later();
-  for (const PrintNaborRecord& row : formsOf(set)) {
+  // A set printed in part would pass for the whole one.
+  std::vector<PrintNaborRecord> rows;
+  if (!formsOf(set, rows)) return;
+  for (const PrintNaborRecord& row : rows) {
     if (row.KOLVO == 0 || row.REPORTNAME == 0) continue;
     if (row.REPORTNAME > 16) {
       ui::message(" Нет отчета с №: " + trimmed(FormText("n_6b", row.REPORTNAME)), "Сообщение",
@@ -311,7 +322,12 @@ void Form_PrintN() {
     // Past the last position the set's next number would leave the form's
     // own range (or wrap round to 0): the first free one is taken instead.
     if (f.PRIORITET == 0 || f.PRIORITET > kLastPosition) {
-      f.PRIORITET = freePosition(f.NUMBER);
+      const std::optional<Byte> free = freePosition(f.NUMBER);
+      if (!free) {
+        LastResponse = ui::response::Cancelled;
+        return;
+      }
+      f.PRIORITET = *free;
       if (f.PRIORITET == 0) {
         Tell(" В наборе «" + trimmed(Nabor().rec.NAME.str()) + "» уже " + std::to_string(kLastPosition) +
              " отчетов:|новому отчету нет номера !");

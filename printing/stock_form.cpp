@@ -5,6 +5,7 @@
 #include "core/fetch_by_number.h"
 #include "core/load_setup.h"
 #include "core/tables.h"
+#include "platform/report/table_source.h"
 #include "platform/report/text_metrics.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/value_text.h"
@@ -90,11 +91,8 @@ int StockForm::run(ReportLayout& layout, const Band& lines, const Run& steps) {
   spisok.rec.NUMBER = Shet().rec.NUMBER;
   file.setOrder(SPI::BY_NUMBER);
   file.setRange(1);
-  FunctionSource source([&] {
-    if (file.next() == Status::Ok) return true;
-    snapshot_.reset();  // every line read: the file is let go before the preview
-    return false;
-  });
+  TableSource source(file);
+  source.onEnd([&] { snapshot_.reset(); });  // the file is let go before the preview
   const ShetRecord& doc = Shet().rec;
   const std::string document = "№ " + std::string(stripBlanks(FormText("n_10", doc.NOMER))) + " от " +
                                FormText("d06.b", doc.DATEX) + " г.";

@@ -11,6 +11,7 @@
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "platform/runtime/value_text.h"
+#include "platform/store/walk_end.h"
 #include "platform/ui/control_resizer.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/messages.h"
@@ -39,9 +40,10 @@ void add(Sums& sums, const TurnoverQuery& q, Date date, const Decimal& amount, b
 
 // Bank statements, cash orders and debts through their posting key: the
 // posted ones from the period's first day; the first unposted one or one
-// outside the period ends the walk.
+// outside the period ends the walk. False when a record could not be read
+// (told).
 template <class R, class Amount>
-void walkPosted(TableFile& file, R& r, int key, Byte R::*posted, Amount R::*amount, const TurnoverQuery& q,
+bool walkPosted(TableFile& file, R& r, int key, Byte R::*posted, Amount R::*amount, const TurnoverQuery& q,
                 const Span& span, bool first, Sums& sums) {
   file.clearBuffer();
   r.*posted = 1;
@@ -49,16 +51,18 @@ void walkPosted(TableFile& file, R& r, int key, Byte R::*posted, Amount R::*amou
   r.NOMER = std::numeric_limits<Long>::min();
   file.setOrder(key);
   file.positionAtBuffer();
-  while (file.next() == Status::Ok) {
+  Status read;
+  while ((read = file.next()) == Status::Ok) {
     if (r.*posted == 0 || r.DATEX < span.from || r.DATEX > span.to) break;
     if (r.ACTIONX != q.action || (q.noReturns && r.FLAGBACK != 0)) continue;
     add(sums, q, r.DATEX, (r.*amount).value(), first);
   }
+  return walkEnded(file, read);
 }
 
 // Stock documents through their date key, which begins with the direction:
 // only the posted ones count.
-void walkStock(const TurnoverQuery& q, const Span& span, bool first, Sums& sums) {
+bool walkStock(const TurnoverQuery& q, const Span& span, bool first, Sums& sums) {
   auto& shet = Shet();
   ShetRecord& r = shet.rec;
   TableFile& file = shet.file();
@@ -68,25 +72,26 @@ void walkStock(const TurnoverQuery& q, const Span& span, bool first, Sums& sums)
   r.NOMER = std::numeric_limits<Long>::min();
   file.setOrder(SHE::BY_DATE);
   file.positionAtBuffer();
-  while (file.next() == Status::Ok) {
+  Status read;
+  while ((read = file.next()) == Status::Ok) {
     if (r.ACTIONX != q.action || r.DATEX < span.from || r.DATEX > span.to) break;
     if (r.SPISANO == 0 || (q.noReturns && r.FLAGBACK != 0)) continue;
     add(sums, q, r.DATEX, r.S1.value(), first);
   }
+  return walkEnded(file, read);
 }
 
-void walkPeriod(const TurnoverQuery& q, Long month, Long year, bool first, Sums& sums) {
+bool walkPeriod(const TurnoverQuery& q, Long month, Long year, bool first, Sums& sums) {
   const Span span = spanOf(q, month, year);
-  if (q.bank)
-    walkPosted(Bank().file(), Bank().rec, BAN::BY_PROVODKA, &BankRecord::PROVODKA, &BankRecord::S1, q, span,
-               first, sums);
-  if (q.cash)
-    walkPosted(Kass().file(), Kass().rec, KAS::BY_SPISANO, &KassRecord::SPISANO, &KassRecord::SUMMA, q, span,
-               first, sums);
-  if (q.stock) walkStock(q, span, first, sums);
-  if (q.debts)
-    walkPosted(Fall().file(), Fall().rec, FAL::BY_PROVODKA, &FallRecord::PROVODKA, &FallRecord::S1, q, span,
-               first, sums);
+  if (q.bank && !walkPosted(Bank().file(), Bank().rec, BAN::BY_PROVODKA, &BankRecord::PROVODKA,
+                            &BankRecord::S1, q, span, first, sums))
+    return false;
+  if (q.cash && !walkPosted(Kass().file(), Kass().rec, KAS::BY_SPISANO, &KassRecord::SPISANO,
+                            &KassRecord::SUMMA, q, span, first, sums))
+    return false;
+  if (q.stock && !walkStock(q, span, first, sums)) return false;
+  return !q.debts || walkPosted(Fall().file(), Fall().rec, FAL::BY_PROVODKA, &FallRecord::PROVODKA,
+                                &FallRecord::S1, q, span, first, sums);
 }
 
 std::string yearText(Long year) { return displayText("n_4", ValueKind::Number, std::to_string(year)); }
@@ -103,8 +108,9 @@ std::string seriesName(const TurnoverQuery& q, Long month, Long year) {
 
 std::vector<TurnoverRow> CalcTurnover(const TurnoverQuery& q) {
   Sums sums;
-  walkPeriod(q, q.month1, q.year1, true, sums);
-  if (q.second) walkPeriod(q, q.month2, q.year2, false, sums);
+  // A chart of part of the documents would pass for their turnover.
+  if (!walkPeriod(q, q.month1, q.year1, true, sums)) return {};
+  if (q.second && !walkPeriod(q, q.month2, q.year2, false, sums)) return {};
   if (!sums.empty()) {
     int n = 12;
     if (!q.byMonth) {

@@ -27,8 +27,9 @@ struct TurnoverRow {
 };
 
 // Sums the chosen tables into rows by day (month), in order; with any row
-// at all, every day of the longer month (every month) has one. Reads this
-// thread's Bank, Kass, Shet and Fall, which must be open.
+// at all, every day of the longer month (every month) has one; none when a
+// record could not be read (told). Reads this thread's Bank, Kass, Shet and
+// Fall, which must be open.
 std::vector<TurnoverRow> CalcTurnover(const TurnoverQuery& query);
 
 // The chart of the rows: two series (the second all zero without a second

@@ -7,6 +7,7 @@
 #include "core/tables.h"
 #include "core/work_files.h"
 #include "platform/runtime/dev_log.h"
+#include "platform/store/database.h"
 #include "platform/ui/messages.h"
 
 std::string SnapshotWorkFile() { return SnapshotWorkFile(WorkFileTable); }
@@ -15,6 +16,7 @@ std::string SnapshotWorkFile(const TableDesc& rows) {
   const std::string name = TempFolder() + UniqueName() + ".tmp";
   RemoveTempFile(name);
   ClaimTempFile(name);
+  markThrowawayFile(name);
   // Records of any table: buffers aligned for their widest member.
   std::vector<uint64_t> from(rows.structSize / sizeof(uint64_t) + 1), to(from.size());
   clearFields(from.data(), rows);
@@ -23,13 +25,18 @@ std::string SnapshotWorkFile(const TableDesc& rows) {
   copy.setNameHook([&name] { return name; });
   bool ok = source.open() == Status::Ok && copy.open() == Status::Ok && copy.stream() == Status::Ok;
   source.setOrder(-1);
-  while (ok && source.next() == Status::Ok) {
+  Status read = Status::Ok;
+  while (ok && (read = source.next()) == Status::Ok) {
     std::memcpy(to.data(), from.data(), rows.structSize);
     ok = copy.queueAdd() == Status::Ok;
   }
-  ok = ok && copy.flushAdds() == Status::Ok;
+  // A list read in part would be printed as the whole. The work file is the
+  // window's own, unknown to the user by name: the notice below tells it.
+  const bool readAll = read == Status::Ok || read == Status::EndOfFile;
+  if (!readAll) qCWarning(logProgram, "SnapshotWorkFile: %s", source.errorText().c_str());
+  ok = ok && readAll && copy.flushAdds() == Status::Ok;
   ok = copy.flush() == Status::Ok && ok;
-  if (!ok) qCWarning(logProgram, "SnapshotWorkFile: %s", copy.errorText().c_str());
+  if (!ok && readAll) qCWarning(logProgram, "SnapshotWorkFile: %s", copy.errorText().c_str());
   source.close();
   copy.close();
   if (ok) return name;

@@ -123,7 +123,7 @@ bool ExportDbf(ExchangeKind kind, const std::string& file, bool open, const Exch
   // written: the record keeps it, the file does not.
   std::vector<std::string> cuts;
   long moreCuts = 0;
-  WalkDirectory(kind, [&] {
+  const bool walked = WalkDirectory(kind, [&] {
     if (!ok) return;
     std::vector<DbfValue> values;
     for (ExportValue& v : ExportRow(kind, ExchangeFormat::Dbf)) values.push_back({v.text, v.number});
@@ -136,8 +136,9 @@ bool ExportDbf(ExchangeKind kind, const std::string& file, bool open, const Exch
     if (done % kRedraw == 0) progress.value(done);
   });
   progress.value(total);
-  if (!ok) {
-    ServiceError(" Не удалось записать файл " + file + " !| " + out.error());
+  if (!ok || !walked) {
+    // Unfinished, the file is not kept.
+    ServiceError(" Не удалось записать файл " + file + " !" + (ok ? std::string() : "| " + out.error()));
     return false;
   }
   if (!finished(out, file)) return false;

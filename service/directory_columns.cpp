@@ -14,6 +14,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/store/transaction.h"
+#include "platform/store/walk_end.h"
 
 namespace {
 
@@ -744,13 +745,15 @@ ExchangeTablesOpen::ExchangeTablesOpen()
 
 ExchangeTablesOpen::~ExchangeTablesOpen() = default;
 
-void WalkDirectory(ExchangeKind kind, const std::function<void()>& each) {
+bool WalkDirectory(ExchangeKind kind, const std::function<void()>& each) {
   TableAccessBase& table = kind == ExchangeKind::Goods ? static_cast<TableAccessBase&>(Tovar()) : Clients();
   table.clear();
   TableFile& file = table.file();
   file.setOrder(kind == ExchangeKind::Goods ? int(TOV::BY_NAME) : int(CLI::BY_NAME));
   file.clearRange();
-  while (file.next() == Status::Ok) each();
+  Status read;
+  while ((read = file.next()) == Status::Ok) each();
+  return walkEnded(file, read);
 }
 
 long DirectoryRecords(ExchangeKind kind) {

@@ -175,8 +175,9 @@ class ExchangeTablesOpen {
 };
 
 // Walks Tovar or Clients in the order of its name, `each` finding the
-// record in the buffer; answers how many there are first through `total`.
-void WalkDirectory(ExchangeKind kind, const std::function<void()>& each);
+// record in the buffer; false when a record could not be read (told): an
+// export of part of the directory must not be kept as the whole.
+bool WalkDirectory(ExchangeKind kind, const std::function<void()>& each);
 long DirectoryRecords(ExchangeKind kind);
 
 // What an operation tells the dialog's progress bar.

@@ -7,6 +7,7 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "directories/bulk_run.h"
+#include "platform/store/database.h"
 #include "platform/store/sql_result.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
@@ -31,8 +32,8 @@ std::array<TableAccessBase*, kRePackTables> tables() {
 bool reindex(TableAccessBase& table) {
   Transaction tx({&table.file()}, std::chrono::milliseconds(0));
   if (!tx.started()) return false;
-  return table.file().database()->exec("REINDEX " + tableSql(table.desc())->table) == kSqlOk &&
-         tx.commit() == Status::Ok;
+  Database& db = *table.file().database();
+  return db.exec(db.dialect().reindex(tableSql(table.desc())->table)) == kSqlOk && tx.commit() == Status::Ok;
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ QUEUE::Record sheetRow(ExchangeKind kind, ExchangeFormat format) {
 }
 
 // The export's rows from row 2 on, a block of rows a call; false when the
-// office did not take one.
+// office did not take one, or a record could not be read (told).
 bool writeRows(VantoCalcClassType& calc, ExchangeFormat format, ExchangeKind kind,
                const ExchangeProgress& progress) {
   const long total = DirectoryRecords(kind);
@@ -170,7 +170,7 @@ bool writeRows(VantoCalcClassType& calc, ExchangeFormat format, ExchangeKind kin
     block.clear();
     progress.value(written);
   };
-  WalkDirectory(kind, [&] {
+  const bool walked = WalkDirectory(kind, [&] {
     if (!ok) return;
     block.add(sheetRow(kind, format));
     if (long(block.records()) == kBlockRows) flush();
@@ -178,7 +178,7 @@ bool writeRows(VantoCalcClassType& calc, ExchangeFormat format, ExchangeKind kin
   flush();
   calc.SETCELL(1, 1, 1);
   progress.value(total);
-  return ok;
+  return ok && walked;
 }
 
 // One imported row's cells from the block read by content: texts as the

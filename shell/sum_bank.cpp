@@ -24,9 +24,11 @@ void sumWithNotice(bool tell, Decimal& total, Walk walk) {
     ui::WaitCursor wait;
     total = Decimal::fromUnits(0, 2);
     sum = walk();
-    total = sum.total;
+    // The total of part of the documents would pass for theirs: the failed
+    // read is told, and no total shown.
+    if (sum.read) total = sum.total;
   }
-  if (!tell) return;
+  if (!tell || !sum.read) return;
   ui::message(" Обработано документов: " + trimmed(Picture("n_3").format(sum.counted)) + "||" +
                   " Сумма документов: " + trimmed(Picture("n-25.2~ руб.~").format(sum.total)),
               "Итого", ui::MessageIcon::Information);

@@ -7,6 +7,7 @@
 #include "documents/rules/exchange_format.h"
 #include "platform/runtime/picture.h"
 #include "platform/store/database.h"
+#include "platform/store/walk_end.h"
 
 using namespace exchange;
 
@@ -141,12 +142,13 @@ bool WriteShetRecords(SaveOut& out, const std::string& password, const std::func
       !add(Encode(kClient, client, rec, parts), titled(ClientsTable, quoted(client.client.NAME.str()))))
     return false;
 
-  while (lines.next() == Status::Ok) {
+  Status read;
+  while ((read = lines.next()) == Status::Ok) {
     const std::string line = titled(SpisokTable, "№ " + std::to_string(spisok.rec.NPP) + " " +
                                                      quoted(spisok.rec.NAME.str()) + " (" + document + ")");
     if (!add(Encode(lineOf(spisok.rec), rec, parts), line)) return false;
   }
-  return true;
+  return walkEnded(lines, read);
 }
 
 SaveFileError WriteShetFileAt(const std::string& path, const std::string& password) {
@@ -155,12 +157,18 @@ SaveFileError WriteShetFileAt(const std::string& path, const std::string& passwo
   std::string refused;
   if (!out.create()) return out.error();
   if (!WriteShetRecords(out, password, {}, &refused)) {
-    if (refused.empty()) return out.error();
+    if (refused.empty() && out.error()) return out.error();
     out.discard();
     SaveFileError e;
-    e.kind = SaveFileError::Kind::Refused;
     e.file = path;
-    e.text = refused;
+    if (refused.empty()) {
+      e.kind = SaveFileError::Kind::Unread;
+      e.code = Spisok().file().errorCode();
+      e.text = Spisok().file().errorText();
+    } else {
+      e.kind = SaveFileError::Kind::Refused;
+      e.text = refused;
+    }
     return e;
   }
   if (!out.commit()) return out.error();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/tables.h"
+#include "platform/store/walk_end.h"
 
 namespace {
 
@@ -39,16 +40,18 @@ std::optional<Decimal> DocumentVat::soleRate() const {
   return byRate_.begin()->first;
 }
 
-DocumentVat ReadDocumentVat(Long document) {
+std::optional<DocumentVat> ReadDocumentVat(Long document) {
   DocumentVat vat;
   auto& spisok = Spisok();
   spisok.clear();
   spisok.rec.NUMBER = document;
   TableFile& lines = spisok.file();
-  if (spisok.useFile() != Status::Ok) return vat;
+  if (spisok.useFile() != Status::Ok) return std::nullopt;
   lines.setOrder(SPI::BY_NUMBER);
   lines.setRange(1);
-  while (lines.next() == Status::Ok) vat.add(spisok.rec);
+  Status s;
+  while ((s = lines.next()) == Status::Ok) vat.add(spisok.rec);
+  if (!walkEnded(lines, s)) return std::nullopt;
   return vat;
 }
 

@@ -28,8 +28,9 @@ class DocumentVat {
 };
 
 // The VAT of the lines of the stock document numbered `document`, read
-// through this thread's Spisok.
-DocumentVat ReadDocumentVat(Long document);
+// through this thread's Spisok; nothing when they could not all be read
+// (told): the VAT of part of them would pass for the document's.
+std::optional<DocumentVat> ReadDocumentVat(Long document);
 
 struct PaymentVat {
   Decimal vat = 0;                    // to the kopeck

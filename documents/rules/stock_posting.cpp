@@ -18,6 +18,7 @@
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/store/transaction.h"
+#include "platform/store/walk_end.h"
 
 namespace {
 
@@ -31,29 +32,34 @@ std::string bare(std::string s) {
 }
 
 // Walks the records of `table` whose `key` leads with the value the caller
-// put into the buffer.
+// put into the buffer; false when they could not all be read (told).
 template <class R>
-void walkLinked(Table<R>& table, int key, const std::function<void()>& each) {
+bool walkLinked(Table<R>& table, int key, const std::function<void()>& each) {
   TableFile& file = table.file();
-  if (table.useFile() != Status::Ok) return;
+  if (table.useFile() != Status::Ok) return false;
   file.setOrder(key);
   file.setRange(1);
-  while (file.next() == Status::Ok) each();
+  Status s;
+  while ((s = file.next()) == Status::Ok) each();
+  return walkEnded(file, s);
 }
 
-// The lines of the document in the Shet buffer, in line-number order.
-void walkLines(const std::function<bool()>& each) {
+// The lines of the document in the Shet buffer, in line-number order; false
+// when they could not all be read (told).
+bool walkLines(const std::function<bool()>& each) {
   auto& spisok = Spisok();
   spisok.clear();
   spisok.rec.NUMBER = Shet().rec.NUMBER;
   TableFile& lines = spisok.file();
-  if (spisok.useFile() != Status::Ok) return;
+  if (spisok.useFile() != Status::Ok) return false;
   lines.setOrder(SPI::BY_NUMBER);
   lines.setRange(1);
   // A document's lines are wanted whole: read in few batches from the first.
   lines.readAhead(kLinesAhead);
-  while (lines.next() == Status::Ok)
-    if (!each()) return;
+  Status s;
+  while ((s = lines.next()) == Status::Ok)
+    if (!each()) break;
+  return walkEnded(lines, s);
 }
 
 // A line as a walk read it: written from there without reading it again.
@@ -62,14 +68,13 @@ struct ReadLine {
   int64_t id = 0, version = 0;
 };
 
-std::deque<ReadLine> readLines() {
-  std::deque<ReadLine> read;
+// The document's lines; false when they could not all be read (told).
+bool readLines(std::deque<ReadLine>& read) {
   auto& spisok = Spisok();
-  walkLines([&] {
+  return walkLines([&] {
     read.push_back({spisok.rec, spisok.file().heldId(), spisok.file().heldVersion()});
     return true;
   });
-  return read;
 }
 
 // The line `r` in the Spisok buffer, held as it was read.
@@ -85,7 +90,8 @@ bool renumberByName() {
     std::string name;
     const ReadLine* line;
   };
-  const std::deque<ReadLine> read = readLines();
+  std::deque<ReadLine> read;
+  if (!readLines(read)) return false;
   std::vector<Entry> entries;
   entries.reserve(read.size());
   // The first 80 characters, not bytes: a Cyrillic name cut at 80 bytes
@@ -124,6 +130,31 @@ Status ReadGoodsItems(const std::vector<int64_t>& numbers, std::map<Long, HeldGo
   });
 }
 
+// FindShortage(); false when the lines could not all be read (told).
+bool findShortage(std::vector<ShortageRow>& rows) {
+  std::map<Long, Decimal> wanted;
+  const SpisokRecord& line = Spisok().rec;
+  if (!walkLines([&] {
+        if (line.TOVAR != 0 && Decimal(line.KOLVO) > 0) wanted[line.TOVAR] += line.KOLVO;
+        return true;
+      }))
+    return false;
+  // A goods item that cannot be read is short.
+  std::vector<int64_t> numbers;
+  for (const auto& [goods, total] : wanted) numbers.push_back(goods);
+  std::map<Long, HeldGoods> items;
+  const Status read = ReadGoodsItems(numbers, items);
+  for (const auto& [goods, total] : wanted) {
+    const auto found = items.find(goods);
+    if (read == Status::Ok && found != items.end() &&
+        (found->second.rec.USLUGA != 0 ||
+         Decimal(found->second.rec.KOLVO) - Decimal(found->second.rec.REZERV) >= total))
+      continue;
+    rows.push_back({goods, total});
+  }
+  return true;
+}
+
 class Posting {
  public:
   explicit Posting(const PostingOptions& options) : options_(options) {}
@@ -137,14 +168,17 @@ class Posting {
     wasPosted_ = shet.rec.SPISANO != 0;
     issue_ = shet.rec.ACTIONX == 1;
     if (SetUp().rec.REQOST != 0 && issue_ && !wasPosted_) {
-      std::vector<ShortageRow> rows = FindShortage();
+      std::vector<ShortageRow> rows;
+      if (!findShortage(rows)) return PostingOutcome::Failed;
       if (!rows.empty()) {
         if (shortage) *shortage = std::move(rows);
         return PostingOutcome::Short;
       }
     }
     // Payments are looked at before anything moves, as the window showed them.
-    paymentsExist_ = CurrentPayments().exist;
+    const DocumentPayments payments = CurrentPayments();
+    if (!payments.read) return PostingOutcome::Failed;
+    paymentsExist_ = payments.exist;
     if (!lines() || !document() || !afterwards()) return PostingOutcome::Failed;
     if (tx.commit() != Status::Ok) return PostingOutcome::Failed;
     return PostingOutcome::Done;
@@ -158,8 +192,8 @@ class Posting {
   bool lines() {
     auto& spisok = Spisok();
     SumNDS(1);
-    const std::deque<ReadLine> read = readLines();
-    if (!readGoods(read)) return false;
+    std::deque<ReadLine> read;
+    if (!readLines(read) || !readGoods(read)) return false;
     std::vector<int64_t> erased;
     for (const ReadLine& r : read) {
       holdLine(r);
@@ -300,7 +334,7 @@ class Posting {
     std::vector<int64_t> ids;
     table.clear();
     link = doc.NUMBER;
-    walkLinked(table, key, [&] { ids.push_back(table.file().heldId()); });
+    if (!walkLinked(table, key, [&] { ids.push_back(table.file().heldId()); })) return false;
     for (int64_t id : ids) {
       if (table.file().getById(id) != Status::Ok) return false;
       if (posted != 0 && !post(oplata)) return false;
@@ -325,7 +359,7 @@ DocumentPayments CurrentPayments() {
   auto& kass = Kass();
   kass.clear();
   kass.rec.SHET = number;
-  walkLinked(kass, KAS::BY_SHET, [&] {
+  p.read = walkLinked(kass, KAS::BY_SHET, [&] {
     p.exist = true;
     if (kass.rec.SPISANO != 0)
       p.cash += kass.rec.ACTIONX == 1 ? -Decimal(kass.rec.SUMMA) : Decimal(kass.rec.SUMMA);
@@ -333,7 +367,8 @@ DocumentPayments CurrentPayments() {
   auto& bank = Bank();
   bank.clear();
   bank.rec.SHET = number;
-  walkLinked(bank, BAN::BY_SHET, [&] {
+  // Not read on once one table failed: the failure is told once.
+  p.read = p.read && walkLinked(bank, BAN::BY_SHET, [&] {
     p.exist = true;
     if (bank.rec.PROVODKA != 0)
       p.bank += bank.rec.ACTIONX == 1 ? -Decimal(bank.rec.S1) : Decimal(bank.rec.S1);
@@ -342,26 +377,8 @@ DocumentPayments CurrentPayments() {
 }
 
 std::vector<ShortageRow> FindShortage() {
-  std::map<Long, Decimal> wanted;
-  const SpisokRecord& line = Spisok().rec;
-  walkLines([&] {
-    if (line.TOVAR != 0 && Decimal(line.KOLVO) > 0) wanted[line.TOVAR] += line.KOLVO;
-    return true;
-  });
-  // A goods item that cannot be read is short.
-  std::vector<int64_t> numbers;
-  for (const auto& [goods, total] : wanted) numbers.push_back(goods);
-  std::map<Long, HeldGoods> items;
-  const Status read = ReadGoodsItems(numbers, items);
   std::vector<ShortageRow> rows;
-  for (const auto& [goods, total] : wanted) {
-    const auto found = items.find(goods);
-    if (read == Status::Ok && found != items.end() &&
-        (found->second.rec.USLUGA != 0 ||
-         Decimal(found->second.rec.KOLVO) - Decimal(found->second.rec.REZERV) >= total))
-      continue;
-    rows.push_back({goods, total});
-  }
+  findShortage(rows);
   return rows;
 }
 

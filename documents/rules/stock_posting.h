@@ -23,11 +23,13 @@
 
 // The payments linked to the document in the Shet buffer: the posted sums
 // by bank and by cash (money out counted negative), and whether any
-// payment document, posted or not, names the document.
+// payment document, posted or not, names the document; `read` false when
+// they could not all be read (told), the sums then being part of them.
 struct DocumentPayments {
   Decimal bank = 0;
   Decimal cash = 0;
   bool exist = false;
+  bool read = true;
 };
 DocumentPayments CurrentPayments();
 

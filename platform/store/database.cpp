@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -560,6 +561,94 @@ void closeThreadDatabases() {
   if (!tlsThreadEnding) closeIdleConnections();
 }
 
+namespace {
+
+std::mutex throwawayMutex;
+std::set<std::string> throwawayPaths;
+
+std::string absolutePath(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  return ec ? path : p.string();
+}
+
+// The bytes of a new throwaway file holding `table`: an empty database of it
+// with its keys, at this program's schema version, as its first open would
+// make it. Made once a process; empty when it could not be made (the file is
+// then made as any other).
+std::shared_ptr<const std::string> throwawayImage(const TableSql& table) {
+  static std::mutex mutex;
+  static std::map<const TableSql*, std::shared_ptr<const std::string>> images;
+  std::lock_guard lock(mutex);
+  std::shared_ptr<const std::string>& image = images[&table];
+  if (image) return image;
+  std::string bytes;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
+    sqlite3_create_collation_v2(db, kRussianCollation, SQLITE_UTF8, nullptr, collate, nullptr);
+    std::string sql = "BEGIN;" + table.createTable(sqlDialect(SqlEngine::File)) + ";";
+    for (const std::string& index : table.createIndex) sql += index + ";";
+    sql += "PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+    sqlite3_int64 size = 0;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+      if (unsigned char* data = sqlite3_serialize(db, "main", &size, 0)) {
+        bytes.assign(reinterpret_cast<const char*>(data), size_t(size));
+        sqlite3_free(data);
+      }
+    }
+  }
+  sqlite3_close_v2(db);
+  image = std::make_shared<const std::string>(std::move(bytes));
+  return image;
+}
+
+// Writes a new file at `path` with `bytes`; false, and nothing left there,
+// when it cannot (the file's open then says why).
+bool writeNewFile(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += size_t(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
+}  // namespace
+
+void markThrowawayFile(const std::string& path) {
+  std::lock_guard lock(throwawayMutex);
+  throwawayPaths.insert(absolutePath(path));
+}
+
+void unmarkThrowawayFile(const std::string& path) {
+  std::lock_guard lock(throwawayMutex);
+  throwawayPaths.erase(absolutePath(path));
+}
+
+bool isThrowawayFile(const std::string& path) {
+  std::lock_guard lock(throwawayMutex);
+  return throwawayPaths.count(absolutePath(path)) > 0;
+}
+
+std::shared_ptr<Database> Database::forThrowaway(const std::string& path, const TableSql& table,
+                                                 OpenResult& result) {
+  bool made = false;
+  std::error_code ec;
+  if (!tlsDatabases.count(path) && !fs::exists(path, ec) && !ec) {
+    std::shared_ptr<const std::string> image = throwawayImage(table);
+    made = !image->empty() && writeNewFile(path, *image);
+  }
+  std::shared_ptr<Database> db = forThread(path, DatabaseKind::Throwaway, result);
+  if (db && made && !db->readOnly()) db->checkedTables.insert(table.label);
+  return db;
+}
+
 void releaseThreadDatabase(const std::string& path) {
   auto it = tlsDatabases.find(path);
   if (it != tlsDatabases.end() && it->second.use_count() == 1 && it->second->depth() == 0)
@@ -749,9 +838,12 @@ int Database::attempt(int flags, bool immutable) {
   bool writable = flags & SQLITE_OPEN_READWRITE;
   std::string setup =
       "PRAGMA cache_size=-" +
-      std::to_string((kind_ == DatabaseKind::Scratch ? kWorkFileCacheBytes : kPageCacheBytes) / 1024) + ";";
+      std::to_string((kind_ == DatabaseKind::Main ? kPageCacheBytes : kWorkFileCacheBytes) / 1024) + ";";
   if (writable && kind_ == DatabaseKind::Main) setup += "PRAGMA synchronous=FULL;";
   else if (writable) setup += "PRAGMA synchronous=OFF;";
+  // A throwaway file's journal never reaches the disk: a transaction still
+  // rolls back, and a crash leaves a file nobody reads again.
+  if (writable && kind_ == DatabaseKind::Throwaway) setup += "PRAGMA journal_mode=MEMORY;";
   // Reading the schema proves that the file is a database and readable.
   setup += "SELECT count(*) FROM sqlite_master;";
   rc = exec(setup);
@@ -1230,7 +1322,8 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
       }
       case DeleteRule::Clear: {
         SqlStatement* st = statement("UPDATE " + from + " SET _v=_v+1," + column + "=" +
-                                     (f.type == FieldType::Text ? "''" : "0") + " WHERE " + column + "=?");
+                                         (f.type == FieldType::Text ? "''" : "0") + " WHERE " + column + "=?",
+                                     {SqlVerb::Update, from, tableSql(*r.child)->inUniqueKey[r.childField]});
         if (!st) return Removal::Failed;
         StatementUse use(st);
         link.bind(*st, 1);
@@ -1248,7 +1341,7 @@ Database::Removal Database::removeOwned(const std::string& table, int64_t id, in
     }
   }
   if (!giveNumbersBack(table, id)) return Removal::Failed;
-  SqlStatement* erase = statement("DELETE FROM " + quoted + " WHERE _id=?");
+  SqlStatement* erase = statement("DELETE FROM " + quoted + " WHERE _id=?", {SqlVerb::Delete, quoted});
   if (!erase) return Removal::Failed;
   StatementUse use(erase);
   erase->bindInt64(1, id);
@@ -1279,7 +1372,8 @@ bool Database::giveNumbersBack(const std::string& table, int64_t id) {
     SqlStatement* back = statement(
         "UPDATE _numbers SET high = high - step WHERE tbl = ?1 AND key = ?2 "
         "AND high = (SELECT " +
-        quoteName(field) + " FROM " + quoteName(table) + " WHERE _id = ?3)");
+            quoteName(field) + " FROM " + quoteName(table) + " WHERE _id = ?3)",
+        {SqlVerb::Update, "_numbers"});
     if (!back) return false;
     StatementUse use(back);
     back->bindText(1, table);
@@ -1381,7 +1475,7 @@ Status Database::failure(int rc, std::string_view what, int* code) {
 
 Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
   endSnapshot();
-  SqlStatement* st = statement(dialect().replaceRow("_primed", {"tbl", "id", "owner"}, {{"tbl", "id"}}),
+  SqlStatement* st = statement(dialect().replaceRow("_primed", {"tbl", "id", "owner"}, {SqlUniqueKey{{"tbl", "id"}}}),
                                {SqlVerb::Insert, "_primed"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
@@ -1397,7 +1491,7 @@ Status Database::markPrimed(const std::string& table, int64_t id, int* code) {
 
 Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
   endSnapshot();
-  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ? AND id = ?");
+  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ? AND id = ?", {SqlVerb::Delete, "_primed"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
@@ -1412,7 +1506,7 @@ Status Database::unmarkPrimed(const std::string& table, int64_t id, int* code) {
 Status Database::unmarkAllPrimed(const std::string& table, int* code) {
   if (kind_ != DatabaseKind::Main) return Status::Ok;  // work files have no marks
   endSnapshot();
-  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ?");
+  SqlStatement* st = statement("DELETE FROM _primed WHERE tbl = ?", {SqlVerb::Delete, "_primed"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
@@ -1448,7 +1542,8 @@ Status Database::keepNumberHandedOut(const std::string& table, std::string_view 
       // The stored column named by its table: a server finds a bare `high`
       // ambiguous beside excluded.high, the file reads both alike.
       "ON CONFLICT(tbl, key) DO UPDATE SET high = " +
-      dialect().greatest("_numbers.high", "excluded.high"));
+          dialect().greatest("_numbers.high", "excluded.high"),
+      {SqlVerb::Insert, "_numbers"});
   int rc = st ? SQLITE_OK : errorCode();
   if (st) {
     StatementUse use(st);
@@ -1553,7 +1648,8 @@ int unlinkIndexes(Database& db, const std::vector<std::string>& names) {
   // A server's index is dropped as it is, damaged or not.
   if (db.onServer()) {
     for (const std::string& n : names)
-      if (int rc = db.exec("DROP INDEX IF EXISTS " + quoteName(n)); rc != SQLITE_OK) return rc;
+      if (int rc = db.exec("DROP INDEX IF EXISTS " + quoteName(n), {SqlVerb::Schema}); rc != SQLITE_OK)
+        return rc;
     return SQLITE_OK;
   }
   int version = 0;
@@ -1578,28 +1674,35 @@ SqlStatement* Database::statement(const std::string& sql, const SqlShape& shape)
 }
 
 SqlStatement* Database::prepared(const std::string& sql, const SqlShape* shape) {
-  auto it = statements_.find(sql);
+  // A server's rows of parameters are arrays of any length: the same text
+  // serves another count of rows, which its shape tells.
+  const std::string key =
+      shape && shape->parameterRows ? sql + "\n" + std::to_string(shape->parameterRows) : sql;
+  auto it = statements_.find(key);
   if (it != statements_.end()) return it->second.get();
   int rc = SQLITE_OK;
   std::unique_ptr<SqlStatement> st = shape ? conn_->prepare(sql, *shape, rc) : conn_->prepare(sql, rc);
   if (!st) return nullptr;
-  return statements_.emplace(sql, std::move(st)).first->second.get();
+  return statements_.emplace(key, std::move(st)).first->second.get();
 }
 
-int Database::exec(const std::string& sql) {
+int Database::exec(const std::string& sql) { return conn_->exec(sql); }
+
+int Database::exec(const std::string& sql, const SqlShape& shape) {
   // A server's catalog holds an index as it understood it: the SQL the
   // index was made by is kept beside it, for readTableShape, sent with it
   // (one round trip, and one transaction when outside any).
   static const std::string kIndex = "CREATE INDEX ", kUnique = "CREATE UNIQUE INDEX ";
-  if (pg_) {
+  if (pg_ && shape.verb == SqlVerb::Schema) {
     size_t at = sql.compare(0, kIndex.size(), kIndex) == 0     ? kIndex.size()
                 : sql.compare(0, kUnique.size(), kUnique) == 0 ? kUnique.size()
                                                                : 0;
     size_t end = at ? sql.find(" ON ", at) : std::string::npos;
     if (end != std::string::npos)
-      return conn_->exec(sql + ";COMMENT ON INDEX " + sql.substr(at, end - at) + " IS " + sqlLiteral(sql));
+      return conn_->exec(sql + ";COMMENT ON INDEX " + sql.substr(at, end - at) + " IS " + sqlLiteral(sql),
+                         shape);
   }
-  return conn_->exec(sql);
+  return conn_->exec(sql, shape);
 }
 
 int Database::copyRecords(const TableSql& t, const char* records, size_t size, int count) {

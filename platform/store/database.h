@@ -6,7 +6,9 @@
 // thirteen tables and a restore must be all or nothing: SQLite keeps a
 // transaction atomic across the tables of one file in every journal mode,
 // but across attached files only without WAL. Scratch tables whose file is
-// named at run time (the work files of reports) are files of their own.
+// named at run time are files of their own: the work files of windows and
+// reports, thrown away with them (DatabaseKind::Throwaway), and the column
+// layouts, kept across runs (DatabaseKind::Scratch).
 //
 // The main file runs in WAL mode: readers never wait for a writer nor a
 // writer for readers, so a list walking a million rows never stalls a
@@ -99,9 +101,22 @@ using WriteCount = std::atomic<int64_t>;
 struct FileWrites;
 
 enum class DatabaseKind {
-  Main,     // the program's tables: WAL, every commit synced
-  Scratch,  // a work file: one writer, then readers; nothing synced
+  Main,       // the program's tables: WAL, every commit synced
+  Scratch,    // a file of its own named at run time and kept (the column layouts): its journal
+              // beside it, nothing synced
+  Throwaway,  // a work file, which goes with the window or report that made it: its journal in
+              // memory, nothing synced; a crash loses only what nobody keeps
 };
+
+// Files named at run time that go with their user (a window's or a report's
+// work file, marked by whoever names it): opened as DatabaseKind::Throwaway,
+// and one that does not exist yet is made at once holding its first table
+// (Database::forThrowaway). Every other such file keeps its journal on disk,
+// so that a crash mid-write leaves it as it was.
+void markThrowawayFile(const std::string& path);
+// The file is gone (or kept after all): no longer marked.
+void unmarkThrowawayFile(const std::string& path);
+bool isThrowawayFile(const std::string& path);
 
 // What opening a database file came to.
 enum class OpenOutcome {
@@ -139,6 +154,14 @@ class Database {
   static std::shared_ptr<Database> forThread(const std::string& path, DatabaseKind kind, OpenResult& result,
                                              const FileImage* newFile = nullptr);
 
+  // This thread's connection to a throwaway file (`path` absolute). One
+  // that does not exist yet, with no connection of the thread to its name,
+  // is written whole at once from an image of `table` as declared (made once
+  // a process), which then needs no look: a window's work file cost more to
+  // make, table by transaction, than the window's own reading.
+  static std::shared_ptr<Database> forThrowaway(const std::string& path, const TableSql& table,
+                                                OpenResult& result);
+
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -159,14 +182,17 @@ class Database {
   // NoRoomToUpgrade (ReadWrite when not).
   OpenOutcome outcome() const { return outcome_; }
 
-  // A statement prepared once for this connection; null when the SQL fails
+  // A statement prepared once for this connection, a read; null when the SQL fails
   // (errorCode() and sqliteMessage() say why). Reset it after use
   // (StatementUse does).
   SqlStatement* statement(const std::string& sql);
   // The same, what the statement does told by its builder (sql_connection.h).
   SqlStatement* statement(const std::string& sql, const SqlShape& shape);
-  // Runs SQL without results; the SQLite result code.
+  // Runs SQL without results, as it stands (sql_connection.h); the SQLite
+  // result code.
   int exec(const std::string& sql);
+  // The same, what it does told by its builder.
+  int exec(const std::string& sql, const SqlShape& shape);
   // Adds `count` records of `t` (each `size` bytes, at `records`), each at
   // a new version, in one statement of a server's own (COPY) inside the
   // open transaction; a failure adds none of them. The result code

@@ -154,18 +154,6 @@ WriteLockOwner ownerOfName(std::string_view name) {
 constexpr const char* kCommitId = "work_commit_id";
 const std::string kCommitIdSql = std::string("SELECT pg_current_xact_id_if_assigned()::text AS ") + kCommitId;
 
-// Whether a write outside a transaction changes what the program's copies
-// share: rows, or the shape of a table. A table of the session's own (TEMP)
-// is no one else's, and the server's own objects (a database made or
-// dropped) cannot be made in a transaction.
-bool changesTheData(SqlVerb verb, std::string_view sql) {
-  if (verb != SqlVerb::Schema) return true;
-  for (std::string_view shape : {"CREATE TABLE ", "CREATE INDEX ", "CREATE UNIQUE INDEX ", "ALTER TABLE ",
-                                 "DROP TABLE ", "DROP INDEX "})
-    if (sql.substr(0, shape.size()) == shape) return true;
-  return false;
-}
-
 // One statement without parameters, sent in a pipeline.
 bool sendQuery(PGconn* conn, const char* sql) {
   return libpq().PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -692,60 +680,26 @@ PGresult* PgConnection::prepareOnServer(const std::string& name, const std::stri
   return libpq().PQprepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr);
 }
 
-// Whether an UPDATE sets a column of a unique key of its table, and so may
-// fail for it.
-bool PgConnection::setsUniqueColumn(const std::string& table, const std::vector<std::string>& columns) {
-  const char* values[] = {table.c_str()};
-  PGresult* r =
-      run("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
-          "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass($1) AND i.indisunique",
-          1, values);
-  bool sets = libpq().PQresultStatus(r) != PGRES_TUPLES_OK;  // not known: as if it did
-  for (int row = 0; !sets && row < libpq().PQntuples(r); ++row)
-    for (const std::string& c : columns) sets = sets || unquotedName(c) == libpq().PQgetvalue(r, row, 0);
-  libpq().PQclear(r);
-  return sets;
-}
-
-// An INSERT OR REPLACE is written knowing its table's unique keys.
-ServerSql PgConnection::serverSql(const std::string& sql) {
-  ServerSql server = toServerSql(sql);
-  if (server.replace.table.empty()) return server;
-  const char* values[] = {server.replace.table.c_str()};
-  PGresult* r = run(
-      "SELECT (SELECT string_agg(pg_get_indexdef(i.indexrelid, k, true), ', ' ORDER BY k) "
-      "FROM generate_series(1, i.indnkeyatts) k), coalesce(pg_get_expr(i.indpred, i.indrelid, true), ''), "
-      "(SELECT string_agg(a.attname, chr(1)) FROM pg_depend d JOIN pg_attribute a ON a.attrelid = d.refobjid "
-      "AND a.attnum = d.refobjsubid WHERE d.classid = 'pg_class'::regclass AND d.objid = i.indexrelid "
-      "AND d.refobjsubid > 0) FROM pg_index i WHERE i.indrelid = to_regclass($1) AND i.indisunique",
-      1, values);
-  std::vector<UniqueKey> keys;
-  for (int row = 0; libpq().PQresultStatus(r) == PGRES_TUPLES_OK && row < libpq().PQntuples(r); ++row) {
-    UniqueKey& k = keys.emplace_back();
-    k.keys = libpq().PQgetvalue(r, row, 0);
-    k.predicate = libpq().PQgetvalue(r, row, 1);
-    std::string_view names = libpq().PQgetvalue(r, row, 2);
-    for (size_t at = 0; at <= names.size() && !names.empty();) {
-      const size_t end = std::min(names.find('\1', at), names.size());
-      k.columns.emplace_back(names.substr(at, end - at));
-      at = end + 1;
-    }
-  }
-  libpq().PQclear(r);
-  server.sql = replacingInsert(server, keys);
-  return server;
-}
-
-std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, const SqlShape* shape, int& rc) {
+std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, const SqlShape& shape, int& rc) {
   if (!usable()) {
     rc = fail(nullptr);
     return nullptr;
   }
   dropRetired();
-  ServerSql server = serverSql(sql);
-  if (shape) {
-    server.verb = shape->verb;
-    server.insertInto = shape->verb == SqlVerb::Insert ? shape->table : std::string();
+  ServerSql server = toServerSql(sql);
+  server.verb = shape.verb;
+  server.insertInto = shape.verb == SqlVerb::Insert ? shape.table : std::string();
+  // Rows of parameters, the statement's only ones, go as one array a
+  // column.
+  server.arrayRows = shape.parameterRows;
+  for (SqlType t : shape.rowColumns)
+    server.arrayElements.push_back(t == SqlType::Integer ? SqlArrayElement::Int8
+                                   : t == SqlType::Real  ? SqlArrayElement::Float8
+                                                         : SqlArrayElement::Bytea);
+  if (shape.verb == SqlVerb::Insert && shape.rowsGiven > 0) {
+    server.conflictsSkipped = true;
+    server.rowsGiven = shape.rowsGiven;
+    server.plain = toServerSql(shape.failing).sql;
   }
   const bool returnsId = !server.insertInto.empty() && hasIdColumn(server.insertInto);
   if (returnsId) {
@@ -759,9 +713,7 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, cons
   switch (server.verb) {
     case SqlVerb::Schema: guard = true; break;
     case SqlVerb::Insert: guard = !server.conflictsSkipped; break;
-    case SqlVerb::Update:
-      guard = shape ? shape->setsUniqueColumn : setsUniqueColumn(server.updateTable, server.setColumns);
-      break;
+    case SqlVerb::Update: guard = shape.setsUniqueColumn; break;
     case SqlVerb::Delete:
       // A delete may be refused (a trigger, a key another table holds):
       // on the file it undoes itself alone, as it must here.
@@ -782,7 +734,7 @@ std::unique_ptr<SqlStatement> PgConnection::prepare(const std::string& sql, cons
       new PgStatement(*this, sql, std::move(server), std::move(name), returnsId, guard));
 }
 
-int PgConnection::exec(const std::string& sql) {
+int PgConnection::exec(const std::string& sql, const SqlShape* shape) {
   const bool ends = sql == "COMMIT" || sql == "ROLLBACK";
   // A read snapshot that ran nothing ends with nothing sent.
   if (beginDeferred_ && ends) {
@@ -807,11 +759,12 @@ int PgConnection::exec(const std::string& sql) {
   collectCommit();
   // Whatever it runs may end the read snapshot's transaction.
   readSnapshot_.clear();
-  const ServerSql server = serverSql(sql);
+  const std::string body = toServerSql(sql).sql;
+  const SqlVerb verb = shape ? shape->verb : SqlVerb::Other;
   // A table made, altered or dropped may change what an INSERT returns.
   idColumns_.clear();
-  const bool writes = server.verb == SqlVerb::Insert || server.verb == SqlVerb::Update ||
-                      server.verb == SqlVerb::Delete || server.verb == SqlVerb::Schema;
+  const bool writes =
+      verb == SqlVerb::Insert || verb == SqlVerb::Update || verb == SqlVerb::Delete || verb == SqlVerb::Schema;
   // Inside a transaction a write or a change of the schema that fails
   // undoes itself alone, as a statement does (guarded()).
   const bool guard = writes && libpq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
@@ -819,10 +772,7 @@ int PgConnection::exec(const std::string& sql) {
   // single write is (PgStatement::run), in one round trip: it waits for
   // another writer's transaction to end, and no commit of it falls inside
   // one.
-  const bool alone =
-      writes && libpq().PQtransactionStatus(conn_) == PQTRANS_IDLE && changesTheData(server.verb, sql);
-  // A conflict fails here as on the file: no rows are counted after it.
-  const std::string& body = server.conflictsSkipped ? server.plain : server.sql;
+  const bool alone = writes && !shape->sessionOnly && libpq().PQtransactionStatus(conn_) == PQTRANS_IDLE;
   // A commit asks its transaction's id first, in the same round trip.
   const bool commit = sql == "COMMIT" && libpq().PQtransactionStatus(conn_) == PQTRANS_INTRANS;
   const std::string text = guard ? "SAVEPOINT work_statement;" + body + ";RELEASE work_statement"
@@ -832,8 +782,8 @@ int PgConnection::exec(const std::string& sql) {
                            : commit ? kCommitIdSql + ";" + body
                                     : body;
   if (!libpq().PQsendQuery(conn_, text.c_str())) return fail(nullptr);
-  const bool statement = server.verb == SqlVerb::Read || server.verb == SqlVerb::Insert ||
-                         server.verb == SqlVerb::Update || server.verb == SqlVerb::Delete;
+  const bool statement =
+      verb == SqlVerb::Read || verb == SqlVerb::Insert || verb == SqlVerb::Update || verb == SqlVerb::Delete;
   trip(statement ? PgTrip::Run : PgTrip::Other, sql);
   int rc = SQLITE_OK;
   uint64_t xid = 0;
@@ -1222,7 +1172,7 @@ int readSchemaVersion(PgConnection& connection, int64_t& version) {
 }
 
 int writeSchemaVersion(PgConnection& connection, int64_t version) {
-  return connection.exec("UPDATE _schema SET version = " + std::to_string(version));
+  return connection.exec("UPDATE _schema SET version = " + std::to_string(version), {SqlVerb::Update, "_schema"});
 }
 
 std::string sessionIdentity(PgConnection& connection) {

@@ -1,15 +1,16 @@
 #pragma once
 // The store on a PostgreSQL server: SqlConnection and SqlStatement over
-// libpq. Statements are SQLite's SQL, turned into the server's by the
-// dialect (pg_dialect.h) and prepared on the server once; what a statement
-// does is its builder's SqlShape where it tells one, else read from the
-// text; a text is bound and read as the field's 1251 bytes and held as its
-// order key (order_key.h);
+// libpq. Statements are written for the server by their builders (the
+// dialect, sql_dialect.h), their parameters and literals turned
+// mechanically (pg_dialect.h), and prepared on the server once; what a
+// statement does is its builder's SqlShape, never read from its text; a
+// text is bound and read as the field's 1251 bytes and held as its order
+// key (order_key.h);
 // the server's failures come back as SQLite's codes with its own message.
 // As on the file, a statement that fails inside a transaction undoes itself
 // alone and the transaction goes on (the server would fail all of it): an
-// INSERT of values skips conflicts and, when a row was refused, runs again
-// in a savepoint to fail naming the key; an UPDATE of a unique key's column,
+// INSERT that skips conflicts (SqlDialect::skippingConflicts), when a row
+// was refused, runs again as given in a savepoint to fail naming the key; an UPDATE of a unique key's column,
 // a DELETE, a change of schema and a prepare run in a savepoint sent with
 // them. A read
 // that fails inside a transaction (no savepoint is paid for reads) still
@@ -140,12 +141,11 @@ class PgConnection final : public SqlConnection {
 
   SqlEngine engine() const override { return SqlEngine::Server; }
   std::unique_ptr<SqlStatement> prepare(const std::string& sql, int& rc) override {
-    return prepare(sql, nullptr, rc);
+    return prepare(sql, SqlShape{}, rc);
   }
-  std::unique_ptr<SqlStatement> prepare(const std::string& sql, const SqlShape& shape, int& rc) override {
-    return prepare(sql, &shape, rc);
-  }
-  int exec(const std::string& sql) override;
+  std::unique_ptr<SqlStatement> prepare(const std::string& sql, const SqlShape& shape, int& rc) override;
+  int exec(const std::string& sql) override { return exec(sql, nullptr); }
+  int exec(const std::string& sql, const SqlShape& shape) override { return exec(sql, &shape); }
   int64_t changes() const override { return changes_; }
   int64_t totalChanges() const override { return totalChanges_; }
   int64_t lastInsertId() const override { return lastInsertId_; }
@@ -218,12 +218,8 @@ class PgConnection final : public SqlConnection {
   bool hasIdColumn(const std::string& table);
   PGresult* guarded(PgTrip what, std::string_view sql, const std::function<int()>& send);
   PGresult* prepareOnServer(const std::string& name, const std::string& sql, int parameters);
-  bool setsUniqueColumn(const std::string& table, const std::vector<std::string>& columns);
-  // SQLite's statement as the server runs it.
-  ServerSql serverSql(const std::string& sql);
-  // What the statement does is its builder's `shape` when told, else read
-  // from the text.
-  std::unique_ptr<SqlStatement> prepare(const std::string& sql, const SqlShape* shape, int& rc);
+  // SQL run with what it does told by `shape`, or as it stands (null).
+  int exec(const std::string& sql, const SqlShape* shape);
   void dropRetired();
   // The transaction as the connection's user sees it (PGTransactionStatusType):
   // in one while a read snapshot's BEGIN waits to be sent, out of it once its

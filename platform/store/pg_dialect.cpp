@@ -106,39 +106,22 @@ class Translation {
           out_.sql += "'\\x" + std::string(t.text.substr(2, t.text.size() - 3)) + "'::bytea";
           break;
         case Kind::Word: word(); break;
-        case Kind::Number:
-          // WHERE 1, ON 1: a condition that holds, where the server wants a boolean.
-          if (t.text == "1" && (is(previous(), "WHERE") || is(previous(), "ON")) && endsCondition(next(i_)))
-            out_.sql += "true";
-          else out_.sql += t.text;
-          break;
         case Kind::Punct:
-          if (t.text == ";") flushSuffix();
-          if (t.text == "+" && unaryPlus()) break;
           out_.sql += t.text;
           if (t.text == "(") {
             const size_t inside = next(i_);
-            open_.push_back({(is(previous(), "FROM") || is(previous(), "JOIN")) &&
-                                 (wordAt(inside, "SELECT") || wordAt(inside, "WITH")),
-                             std::exchange(minMaxAt_, kNone)});
+            open_.push_back((is(previous(), "FROM") || is(previous(), "JOIN")) &&
+                            (wordAt(inside, "SELECT") || wordAt(inside, "WITH")));
           } else if (t.text == ")" && !open_.empty()) {
             // The server wants a name for a query in FROM; SQLite does not.
-            if (open_.back().derived && unnamed(next(i_)))
-              out_.sql += " AS _q" + std::to_string(++derivedNamed_);
-            if (open_.back().minMaxAt != kNone) nullWhereAnyIsNull(open_.back().minMaxAt);
+            if (open_.back() && unnamed(next(i_))) out_.sql += " AS _q" + std::to_string(++derivedNamed_);
             open_.pop_back();
           }
-          if (i_ == replaceColumnsEnd_) out_.replace.rowsAt = out_.sql.size();
           break;
         default: out_.sql += t.text; break;
       }
-      if (t.kind != Kind::Space) {
-        if (last_ == kNone) out_.verb = verbOf(t);
-        last_ = i_;
-      }
+      if (t.kind != Kind::Space) last_ = i_;
     }
-    if (out_.conflictsSkipped) out_.plain = out_.sql;
-    flushSuffix();
     return std::move(out_);
   }
 
@@ -154,15 +137,6 @@ class Translation {
     return last_ == kNone ? none : t_[last_];
   }
   bool wordAt(size_t j, std::string_view word) const { return j < t_.size() && is(t_[j], word); }
-  bool endsCondition(size_t j) const {
-    if (j >= t_.size()) return true;
-    const Token& t = t_[j];
-    if (t.kind == Kind::Punct) return t.text == ")" || t.text == ";";
-    for (std::string_view w :
-         {"AND", "OR", "ORDER", "LIMIT", "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT"})
-      if (is(t, w)) return true;
-    return false;
-  }
 
   bool unnamed(size_t j) const {
     if (j >= t_.size() || t_[j].kind == Kind::Punct) return true;
@@ -179,22 +153,9 @@ class Translation {
     out_.sql += "$" + std::to_string(n);
   }
 
-  // A plus before a column with no operand before it: SQLite's hint only.
-  bool unaryPlus() const {
-    const size_t after = next(i_);
-    if (after >= t_.size() || (t_[after].kind != Kind::Word && t_[after].kind != Kind::Quoted)) return false;
-    const Token& before = previous();
-    if (before.text.empty()) return true;
-    if (before.kind == Kind::Punct) return before.text != ")";
-    if (before.kind != Kind::Word) return false;
-    for (std::string_view w :
-         {"WHERE", "AND", "OR", "NOT", "ON", "WHEN", "THEN", "ELSE", "SELECT", "BY", "HAVING"})
-      if (is(before, w)) return true;
-    return false;
-  }
-
   void skipTo(size_t j) { i_ = j; }
 
+  // The file's column types, as a test's own table is made with them.
   void word() {
     const Token& t = t_[i_];
     if (is(t, "INTEGER")) {
@@ -214,264 +175,19 @@ class Translation {
     } else if (is(t, "COLLATE")) {
       skipTo(next(i_));
       trimSpace();
-    } else if (is(t, "WITHOUT") && wordAt(next(i_), "ROWID")) {
-      skipTo(next(i_));
-      trimSpace();
-    } else if (is(t, "NOT") && wordAt(next(i_), "INDEXED")) {
-      skipTo(next(i_));
-      trimSpace();
-    } else if (is(t, "BEGIN")) {
-      out_.sql += t.text;
-      const size_t a = next(i_);
-      if (wordAt(a, "IMMEDIATE") || wordAt(a, "DEFERRED") || wordAt(a, "EXCLUSIVE")) skipTo(a);
-    } else if ((is(t, "MAX") || is(t, "MIN")) && scalarMinMax()) {
-      minMaxAt_ = out_.sql.size();
-      out_.sql += is(t, "MAX") ? "GREATEST" : "LEAST";
-    } else if (is(t, "REINDEX")) {
-      // SQLite's REINDEX names the table alone.
-      out_.sql += t.text;
-      const size_t a = next(i_);
-      if (a < t_.size() && !wordAt(a, "TABLE") && !wordAt(a, "INDEX") && !wordAt(a, "SCHEMA") &&
-          !wordAt(a, "DATABASE") && !wordAt(a, "SYSTEM"))
-        out_.sql += " TABLE";
-    } else if (is(t, "IN") && valueList()) {
-      // The values come as one array (ValueList, table_sql.h).
-      out_.sql += "= ANY(";
-      param(t_[i_].text);
-      out_.sql += ")";
-      skipTo(next(next(i_)));
-    } else if (is(t, "VALUES") && rowsAsArrays()) {
-      // Left before the parenthesis that closes the rows: the main loop closes it.
-    } else if (is(t, "INSERT")) {
-      insert();
-    } else if (is(t, "UPDATE")) {
-      update();
     } else {
       out_.sql += t.text;
     }
-  }
-
-  // IN (SELECT value FROM json_each(?)): a list of values given as one
-  // parameter. Leaves i_ on the parameter.
-  bool valueList() {
-    static constexpr std::string_view kForm[] = {"(", "SELECT", "VALUE", "FROM", "JSON_EACH", "("};
-    size_t j = i_;
-    for (std::string_view part : kForm) {
-      j = next(j);
-      if (j >= t_.size()) return false;
-      if (part == "(" ? t_[j].text != "(" : !is(t_[j], part)) return false;
-    }
-    j = next(j);
-    if (j >= t_.size() || t_[j].kind != Kind::Param) return false;
-    const size_t close = next(j), close2 = next(close);
-    if (close2 >= t_.size() || t_[close].text != ")" || t_[close2].text != ")") return false;
-    i_ = j;
-    return true;
-  }
-
-  // FROM (VALUES (CAST(? AS t), …), …): rows of parameters alone, the same
-  // casts in every row and no parameter elsewhere in the statement, sent as
-  // one array a column. Leaves i_ before the parenthesis that closes the rows.
-  bool rowsAsArrays() {
-    const Token& open = previous();
-    if (open.text != "(" || last_ == 0) return false;
-    size_t before = last_ - 1;
-    while (before > 0 && t_[before].kind == Kind::Space) --before;
-    if (!is(t_[before], "FROM")) return false;
-    std::vector<SqlArrayElement> types;
-    int rows = 0;
-    size_t j = next(i_);
-    for (;; j = next(j)) {
-      if (j >= t_.size() || t_[j].text != "(") return false;
-      std::vector<SqlArrayElement> row;
-      for (j = next(j);; j = next(j)) {
-        // CAST ( ? AS type )
-        const size_t open = next(j), param = next(open), as = next(param), type = next(as),
-                     close = next(type);
-        if (!wordAt(j, "CAST") || close >= t_.size() || t_[open].text != "(" || t_[param].text != "?" ||
-            !wordAt(as, "AS") || t_[close].text != ")")
-          return false;
-        if (wordAt(type, "INTEGER")) row.push_back(SqlArrayElement::Int8);
-        else if (wordAt(type, "REAL")) row.push_back(SqlArrayElement::Float8);
-        else if (wordAt(type, "TEXT") || wordAt(type, "BLOB")) row.push_back(SqlArrayElement::Bytea);
-        else return false;
-        j = next(close);
-        if (j >= t_.size()) return false;
-        if (t_[j].text == ")") break;
-        if (t_[j].text != ",") return false;
-      }
-      if (rows++ == 0) types = row;
-      else if (row != types) return false;
-      j = next(j);
-      if (j >= t_.size()) return false;
-      if (t_[j].text == ")") break;
-      if (t_[j].text != ",") return false;
-    }
-    const auto params =
-        std::count_if(t_.begin(), t_.end(), [](const Token& x) { return x.kind == Kind::Param; });
-    if (size_t(params) != size_t(rows) * types.size()) return false;
-    out_.sql += "SELECT * FROM unnest(";
-    std::string names;
-    for (size_t c = 0; c < types.size(); ++c) {
-      static constexpr const char* kArrayOf[] = {"bigint[]", "double precision[]", "bytea[]"};
-      out_.sql += (c ? ",$" : "$") + std::to_string(c + 1) + "::" + kArrayOf[int(types[c])];
-      names += (c ? ",column" : "column") + std::to_string(c + 1);
-    }
-    out_.sql += ") AS _rows(" + names + ")";
-    out_.parameters = int(types.size());
-    out_.arrayRows = rows;
-    out_.arrayElements = std::move(types);
-    // The closing parenthesis is the main loop's, which knows its depth.
-    size_t lastRow = j - 1;
-    while (t_[lastRow].kind == Kind::Space) --lastRow;
-    skipTo(lastRow);
-    return true;
   }
 
   void trimSpace() {
     while (!out_.sql.empty() && std::isspace(uint8_t(out_.sql.back()))) out_.sql.pop_back();
   }
 
-  // max( with two arguments or more at its own depth: SQLite's scalar form.
-  bool scalarMinMax() const {
-    size_t j = next(i_);
-    if (j >= t_.size() || t_[j].text != "(") return false;
-    int depth = 0;
-    for (; j < t_.size(); ++j) {
-      const std::string_view x = t_[j].text;
-      if (t_[j].kind != Kind::Punct) continue;
-      if (x == "(") ++depth;
-      else if (x == ")" && --depth == 0) return false;
-      else if (x == "," && depth == 1) return true;
-    }
-    return false;
-  }
-
-  static SqlVerb verbOf(const Token& t) {
-    if (is(t, "SELECT") || is(t, "WITH")) return SqlVerb::Read;
-    if (is(t, "INSERT")) return SqlVerb::Insert;
-    if (is(t, "UPDATE")) return SqlVerb::Update;
-    if (is(t, "DELETE")) return SqlVerb::Delete;
-    if (is(t, "CREATE") || is(t, "DROP") || is(t, "ALTER")) return SqlVerb::Schema;
-    return SqlVerb::Other;
-  }
-
-  void insert() {
-    out_.sql += t_[i_].text;
-    size_t j = next(i_);
-    bool fails = true;  // a conflict fails the statement
-    if (wordAt(j, "OR")) {
-      const size_t how = next(j);
-      if (wordAt(how, "IGNORE")) suffix_ = " ON CONFLICT DO NOTHING";
-      const bool replace = wordAt(how, "REPLACE");
-      fails = !replace && !wordAt(how, "IGNORE");
-      skipTo(how);
-      j = next(how);
-      if (replace) replaceInto(j);
-    }
-    if (wordAt(j, "INTO")) {
-      const size_t name = next(j);
-      if (name < t_.size()) out_.insertInto = std::string(t_[name].text);
-    }
-    // Rows given by VALUES, counted at the statement's own depth; a
-    // statement with a conflict clause of its own is left as it is.
-    int depth = 0, rows = 0;
-    bool values = false;
-    for (size_t k = next(i_); k < t_.size() && fails; k = next(k)) {
-      const Token& x = t_[k];
-      if (x.kind == Kind::Punct && x.text == ";") break;
-      if (is(x, "CONFLICT") || is(x, "SELECT")) fails = false;
-      if (depth == 0 && is(x, "VALUES")) values = true;
-      if (x.kind != Kind::Punct) continue;
-      if (x.text == "(" && depth++ == 0 && values) ++rows;
-      if (x.text == ")") --depth;
-    }
-    if (fails && values && rows > 0) {
-      suffix_ = " ON CONFLICT DO NOTHING";
-      out_.conflictsSkipped = true;
-      out_.rowsGiven = rows;
-    }
-  }
-
-  // UPDATE t SET a=…, "b"=… : the table and the columns set.
-  void update() {
-    out_.sql += t_[i_].text;
-    if (last_ != kNone) return;
-    const size_t name = next(i_);
-    if (name >= t_.size()) return;
-    out_.updateTable = std::string(t_[name].text);
-    size_t k = next(name);
-    if (!wordAt(k, "SET")) return;
-    int depth = 0;
-    bool expectColumn = true;
-    for (k = next(k); k < t_.size(); k = next(k)) {
-      const Token& x = t_[k];
-      if (depth == 0 && (is(x, "WHERE") || is(x, "FROM") || is(x, "RETURNING") || x.text == ";")) break;
-      if (expectColumn && depth == 0 && (x.kind == Kind::Word || x.kind == Kind::Quoted)) {
-        out_.setColumns.emplace_back(x.text);
-        expectColumn = false;
-      }
-      if (x.kind != Kind::Punct) continue;
-      if (x.text == "(") ++depth;
-      else if (x.text == ")") --depth;
-      else if (x.text == "," && depth == 0) expectColumn = true;
-    }
-  }
-
-  // INSERT OR REPLACE INTO t(c, …): the table and columns, and where the
-  // rows begin (the connection writes the statement, knowing t's keys).
-  void replaceInto(size_t into) {
-    if (!wordAt(into, "INTO")) return;
-    const size_t name = next(into);
-    size_t j = next(name);
-    if (name >= t_.size() || j >= t_.size() || t_[j].text != "(") return;
-    for (j = next(j); j < t_.size() && t_[j].text != ")"; j = next(j))
-      if (t_[j].text != ",") out_.replace.columns.emplace_back(t_[j].text);
-    out_.replace.table = std::string(t_[name].text);
-    replaceColumnsEnd_ = j;
-  }
-
-  // GREATEST(a, b) written from `at` on, just closed: SQLite's max(a, b)
-  // is NULL when any argument is, the server's only when all are.
-  void nullWhereAnyIsNull(size_t at) {
-    const std::string call = out_.sql.substr(at);
-    const size_t open = call.find('(');
-    const std::string inside = call.substr(open + 1, call.size() - open - 2) + ",";
-    std::vector<std::string> arguments;
-    int depth = 0;
-    size_t from = 0;
-    for (const Token& x : tokenize(inside)) {
-      if (x.kind != Kind::Punct) continue;
-      if (x.text == "(") ++depth;
-      else if (x.text == ")") --depth;
-      else if (x.text == "," && depth == 0) {
-        const size_t to = size_t(x.text.data() - inside.data());
-        std::string_view argument = std::string_view(inside).substr(from, to - from);
-        while (!argument.empty() && std::isspace(uint8_t(argument.front()))) argument.remove_prefix(1);
-        arguments.emplace_back(argument);
-        from = to + 1;
-      }
-    }
-    out_.sql.resize(at);
-    out_.sql +=
-        nullWhenAnyIsNull(call.substr(0, open), arguments, call.substr(open + 1, call.size() - open - 2));
-  }
-
-  void flushSuffix() {
-    out_.sql += suffix_;
-    suffix_.clear();
-  }
-
   static constexpr size_t kNone = size_t(-1);
   std::vector<Token> t_;
   size_t i_ = 0, last_ = kNone;
-  std::string suffix_;
-  struct Open {
-    bool derived;     // a query in FROM
-    size_t minMaxAt;  // where GREATEST( or LEAST( was written, or kNone
-  };
-  std::vector<Open> open_;  // per open parenthesis
-  size_t minMaxAt_ = kNone, replaceColumnsEnd_ = kNone;
+  std::vector<bool> open_;  // per open parenthesis: a query in FROM
   int derivedNamed_ = 0;
   ServerSql out_;
 };
@@ -486,31 +202,6 @@ std::string nullWhenAnyIsNull(std::string_view function, const std::vector<std::
   for (const std::string& a : arguments) anyNull += (anyNull.empty() ? "(" : " OR (") + a + ") IS NULL";
   return "CASE WHEN " + anyNull + " THEN NULL ELSE " + std::string(function) + "(" + std::string(written) +
          ") END";
-}
-
-std::string replacingInsert(const ServerSql& server, const std::vector<UniqueKey>& keys) {
-  // The new rows each a SELECT of the union (VALUES would make a parameter
-  // a text).
-  const ServerSql::Replace& r = server.replace;
-  const std::string given = server.sql.substr(r.rowsAt);
-  const std::vector<Token> t = tokenize(given);
-  size_t first = 0;
-  while (first < t.size() && t[first].kind == Kind::Space) ++first;
-  std::string rows =
-      "(" + given.substr(first < t.size() ? size_t(t[first].text.data() - given.data()) : 0) + ")";
-  if (first < t.size() && is(t[first], "VALUES")) {
-    rows.clear();
-    int depth = 0;
-    size_t from = 0;
-    for (size_t i = first + 1; i < t.size(); ++i) {
-      if (t[i].kind != Kind::Punct) continue;
-      const size_t at = size_t(t[i].text.data() - given.data());
-      if (t[i].text == "(" && depth++ == 0) from = at + 1;
-      else if (t[i].text == ")" && --depth == 0)
-        rows += (rows.empty() ? "SELECT " : " UNION ALL SELECT ") + given.substr(from, at - from);
-    }
-  }
-  return replacingRows(r.table, r.columns, rows, keys);
 }
 
 std::string replacingRows(const std::string& table, const std::vector<std::string>& given,

@@ -231,8 +231,11 @@ Status copyByStatements(TableFile& into, const std::vector<RowCopyFrom>& copies,
     }
   }
   if (rc != kSqlDone) return failed(rc == kSqlOk || rc == kSqlRow ? conn.errorCode() : rc);
+  // A throwaway file's journal in memory, as its own connection keeps it.
+  const bool throwaway = into.database()->kind() == DatabaseKind::Throwaway;
   rc = conn.exec("PRAGMA " + std::string(kAttached) + ".synchronous=OFF;PRAGMA " + kAttached +
-                 ".cache_size=-" + std::to_string(kWorkFileCacheBytes / 1024) + ";BEGIN");
+                 ".cache_size=-" + std::to_string(kWorkFileCacheBytes / 1024) + ";" +
+                 (throwaway ? "PRAGMA " + std::string(kAttached) + ".journal_mode=MEMORY;" : "") + "BEGIN");
   for (size_t c = 0; c < statements.size() && rc == kSqlOk; ++c) {
     const CopyStatement& statement = statements[c];
     std::unique_ptr<SqlStatement> insert = conn.prepare(statement.sql, rc);
@@ -298,14 +301,22 @@ Status copyByReading(TableFile& into, TableFile& from, const RowCopy& copy, int6
     p.file->readFields({t.partnerField});
   }
   const void* record = from.record();
+  // A partner that could not be read stops the copy: the row left out for
+  // it would be missing from a copy reported whole.
+  Status partnerRead = Status::Ok;
   const auto hasPartner = [&](const Test& t, Partner& p) {
     const FieldDesc& linked = t.partner->fields[size_t(t.partner->keys[size_t(t.key)].parts[0].field)];
     const FieldDesc& wanted = t.partner->fields[size_t(t.partnerField)];
     clearFields(p.record.data(), *t.partner);
     setFieldDecimal(p.record.data(), linked, fieldDecimal(record, source.fields[size_t(t.field)]));
     p.file->setRange(1);
-    while (p.file->next() == Status::Ok)
+    Status r;
+    while ((r = p.file->next()) == Status::Ok)
       if (fieldDecimal(p.record.data(), wanted) == Decimal(static_cast<long long>(t.value))) return true;
+    if (r != Status::EndOfFile && partnerRead == Status::Ok) {
+      partnerRead = r;
+      into.setError(p.file->errorCode());
+    }
     return false;
   };
   const auto passes = [&] {
@@ -373,7 +384,10 @@ Status copyByReading(TableFile& into, TableFile& from, const RowCopy& copy, int6
         into.setError(from.errorCode());
         break;
       }
-      if (!passes()) continue;
+      if (!passes()) {
+        if ((s = partnerRead) != Status::Ok) break;
+        continue;
+      }
       fill();
       if ((s = into.queueAdd()) != Status::Ok) break;
       ++added;

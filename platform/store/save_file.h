@@ -125,6 +125,7 @@ struct SaveFileError {
     TooLarge,   // writing a part beyond its SaveLimits
     Misuse,     // a call on a closed, failed or committed file
     Refused,    // a record held a value its reader would refuse (`text` names it): not written
+    Unread,     // a record to be written could not be read from its table (told as the table's): not written
   };
 
   Kind kind = Kind::None;

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class SqlEngine {
   File,    // SQLite, the file in the data folder
@@ -29,13 +30,36 @@ enum class SqlEngine {
 // What a statement does, as its first word says.
 enum class SqlVerb { Read, Insert, Update, Delete, Schema, Other };
 
+// The kinds of value a column holds.
+enum class SqlType {
+  Integer,
+  Real,
+  Text,         // bytes compared as they are
+  OrderedText,  // a field's text, in the program's Russian order
+  Blob,
+};
+
 // What a statement does and to which table, as the code that builds it
-// knows: a server's connection (pg_connection.h) takes it from here rather
-// than reading it back from the text.
+// knows: a server's connection (pg_connection.h) takes it from here, never
+// from the text. A statement prepared without one is a read; SQL run
+// without one runs as it stands (transaction control, what changes nothing
+// the program's copies share).
 struct SqlShape {
   SqlVerb verb = SqlVerb::Read;
-  std::string table;              // the table an INSERT adds to or an UPDATE changes, as written
+  std::string table{};            // the table an INSERT adds to or an UPDATE changes, as written
   bool setsUniqueColumn = false;  // an UPDATE that sets a column of a unique key, and so may fail for it
+  // Rows of parameters joined as a table (SqlDialect::parameterRows): how
+  // many, and their columns' kinds.
+  int parameterRows = 0;
+  std::vector<SqlType> rowColumns{};
+  // An INSERT written by SqlDialect::skippingConflicts: the rows of values
+  // it gives, and the INSERT as given to the dialect, which fails naming
+  // the key a conflict breaks.
+  int rowsGiven = 0;
+  std::string failing{};
+  // A change of the session's own (a TEMP table): no one else's, so no
+  // transaction of the program's writers.
+  bool sessionOnly = false;
 };
 
 class SqlStatement {
@@ -77,13 +101,18 @@ class SqlConnection {
 
   virtual SqlEngine engine() const = 0;
 
-  // A statement for `sql`; null when it cannot be prepared (`rc` says why,
-  // message() in the engine's words).
+  // A statement for `sql`, a read; null when it cannot be prepared (`rc`
+  // says why, message() in the engine's words).
   virtual std::unique_ptr<SqlStatement> prepare(const std::string& sql, int& rc) = 0;
   // The same, what the statement does told by its builder.
   virtual std::unique_ptr<SqlStatement> prepare(const std::string& sql, const SqlShape& shape, int& rc) = 0;
-  // Runs SQL without results (several statements may be given); its code.
+  // Runs SQL without results (several statements may be given), as it
+  // stands; its code.
   virtual int exec(const std::string& sql) = 0;
+  // The same, what it does told by its builder: a change of rows or of the
+  // schema that fails inside a transaction undoes itself alone, and outside
+  // one it is a transaction of its own under the write lock.
+  virtual int exec(const std::string& sql, const SqlShape& shape) = 0;
 
   // Rows changed by the last statement that changed any, and by every
   // statement since the connection opened.

@@ -38,11 +38,24 @@ class FileDialect final : public SqlDialect {
   std::string least(const std::string& a, const std::string& b) const override {
     return "min(" + a + ", " + b + ")";
   }
+  std::string wholeTable() const override { return " NOT INDEXED"; }
+  // A unary plus keeps the term from the index; the column's collation stays.
+  std::string tested(const std::string& column) const override { return "+" + column; }
   std::string amongValues(const std::string& column) const override {
     return column + " IN (SELECT value FROM json_each(?))";
   }
+  std::string parameterRows(const std::vector<SqlType>& columns, int rows) const override {
+    std::string row;
+    for (SqlType t : columns) row += (row.empty() ? "(" : ",") + ("CAST(? AS " + type(t) + ")");
+    row += ")";
+    std::string sql = "(VALUES ";
+    for (int i = 0; i < rows; ++i) sql += (i ? "," : "") + row;
+    return sql + ")";
+  }
+  std::string skippingConflicts(const std::string& insert) const override { return insert; }
+  std::string reindex(const std::string& table) const override { return "REINDEX " + table; }
   std::string replaceRow(const std::string& table, const std::vector<std::string>& columns,
-                         const std::vector<std::vector<std::string>>&) const override {
+                         const std::vector<SqlUniqueKey>&) const override {
     return "INSERT OR REPLACE INTO " + table + "(" + joined(columns) + ") VALUES(" +
            parameters(columns.size()) + ")";
   }
@@ -70,11 +83,32 @@ class ServerDialect final : public SqlDialect {
   std::string least(const std::string& a, const std::string& b) const override {
     return nullWhenAnyIsNull("LEAST", {a, b}, a + ", " + b);
   }
+  // The server's planner weighs a term by itself.
+  std::string wholeTable() const override { return {}; }
+  std::string tested(const std::string& column) const override { return column; }
   std::string amongValues(const std::string& column) const override { return column + " = ANY(?)"; }
+  // A few rows plan more cheaply as arrays than as VALUES, and bind a few
+  // parameters rather than thousands.
+  std::string parameterRows(const std::vector<SqlType>& columns, int) const override {
+    std::string arrays, names;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      arrays += (c ? ",?::" : "?::") + type(columns[c]) + "[]";
+      names += (c ? ",column" : "column") + std::to_string(c + 1);
+    }
+    return "(SELECT * FROM unnest(" + arrays + ") AS _rows(" + names + "))";
+  }
+  std::string skippingConflicts(const std::string& insert) const override {
+    return insert + " ON CONFLICT DO NOTHING";
+  }
+  std::string reindex(const std::string& table) const override { return "REINDEX TABLE " + table; }
   std::string replaceRow(const std::string& table, const std::vector<std::string>& columns,
-                         const std::vector<std::vector<std::string>>& keys) const override {
+                         const std::vector<SqlUniqueKey>& keys) const override {
     std::vector<UniqueKey> unique;
-    for (const std::vector<std::string>& k : keys) unique.push_back({joined(k), {}, k});
+    for (const SqlUniqueKey& k : keys) {
+      std::vector<std::string> names;
+      for (const std::string& c : k.columns) names.push_back(unquotedName(c));
+      unique.push_back({joined(k.columns), k.condition, names});
+    }
     return replacingRows(table, columns, "SELECT " + parameters(columns.size()), unique);
   }
 };

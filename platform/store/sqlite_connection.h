@@ -82,6 +82,7 @@ class SqliteConnection final : public SqlConnection {
     return prepare(sql, rc);
   }
   int exec(const std::string& sql) override;
+  int exec(const std::string& sql, const SqlShape&) override { return exec(sql); }
   int64_t changes() const override { return sqlite3_changes64(db_); }
   int64_t totalChanges() const override { return sqlite3_total_changes64(db_); }
   int64_t lastInsertId() const override { return sqlite3_last_insert_rowid(db_); }

@@ -8,6 +8,7 @@
 #include "platform/store/store_status.h"
 #include "platform/store/table_file.h"
 #include "platform/store/transaction.h"
+#include "platform/store/walk_end.h"
 
 namespace {
 
@@ -47,6 +48,18 @@ bool storeMessage(FrameworkMessage id, const TableFile& table, std::string_view 
                   std::string_view message) {
   // A work file is the copy's own file wherever the main data lies.
   return show(id, table.displayName(), errorText, message, !table.desc().file.empty() && serverStore());
+}
+
+bool walkEnded(const TableFile& table, Status last) {
+  switch (last) {
+    case Status::Ok:
+    case Status::EndOfFile: return true;
+    case Status::NotOpen: return false;  // told by the open
+    default:
+      storeMessage(FrameworkMessage::ReadFailed, table,
+                   table.errorText().empty() ? statusText(last) : table.errorText());
+      return false;
+  }
 }
 
 void tellKeptStoreMessages() {

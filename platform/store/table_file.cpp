@@ -1,16 +1,19 @@
 #include "platform/store/table_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 
 #include "platform/store/file_schema.h"
 #include "platform/store/group_sums.h"
+#include "platform/store/read_fault.h"
 #include "platform/store/sql_result.h"
 #include "platform/store/store_messages.h"
 
@@ -30,7 +33,27 @@ constexpr int kNotServed = std::numeric_limits<int>::min();
 const std::vector<KeyPart> kNoParts;
 const std::string kNoCondition;
 
+// failWalkReadForTests: the table whose walk read is to fail (looked at by
+// every read, so an atomic), the reads left before it and its result code.
+std::atomic<const TableDesc*> failingTable{nullptr};
+std::mutex failingMutex;
+int failingAfter = 0, failingCode = 0;
+
+// " WHERE a AND b …", or nothing for no term.
+std::string whereClause(const std::vector<std::string>& terms) {
+  std::string sql;
+  for (const std::string& t : terms) sql += (sql.empty() ? " WHERE " : " AND ") + t;
+  return sql;
+}
+
 }  // namespace
+
+void failWalkReadForTests(const TableDesc* table, int after, int code) {
+  std::lock_guard lock(failingMutex);
+  failingAfter = after;
+  failingCode = code;
+  failingTable.store(table);
+}
 
 TableFile::TableFile(const TableDesc& desc, void* record) : desc_(desc), record_(record) {}
 
@@ -87,7 +110,7 @@ Status TableFile::open() {
     }
     std::error_code ec;
     path = std::filesystem::absolute(fileName_, ec).string();
-    kind = DatabaseKind::Scratch;
+    kind = isThrowawayFile(path) ? DatabaseKind::Throwaway : DatabaseKind::Scratch;
   } else {
     path = mainPath_.empty() ? mainDatabasePath() : mainPath_;
   }
@@ -95,7 +118,8 @@ Status TableFile::open() {
   // A failure of the file itself is told once, naming the file: a window
   // opening ten tables of it shows one message, not ten.
   OpenResult result;
-  db_ = Database::forThread(path, kind, result);
+  db_ = kind == DatabaseKind::Throwaway ? Database::forThrowaway(path, *sql_, result)
+                                        : Database::forThread(path, kind, result);
   if (!db_) {
     setError(result.code);
     if (firstNotice(path, Notice::OpenFailed))
@@ -152,7 +176,7 @@ void TableFile::close() {
   writes_ = nullptr;
   watched_.clear();
   std::string path = db_->path();
-  bool scratch = db_->kind() == DatabaseKind::Scratch;
+  bool scratch = db_->kind() != DatabaseKind::Main;
   db_.reset();
   // A work file is used once; its connection goes with its last user.
   if (scratch) releaseThreadDatabase(path);
@@ -226,7 +250,8 @@ bool TableFile::ensureSchema() {
     // window that opens many tables tells nothing of each.
     const std::string create = "CREATE TABLE ", made = sql_->createTable(db.dialect());
     if (!look.exists && made.compare(0, create.size(), create) == 0 &&
-        db.exec("CREATE TEMP TABLE " + made.substr(create.size())) == kSqlOk) {
+        db.exec("CREATE TEMP TABLE " + made.substr(create.size()),
+                {.verb = SqlVerb::Schema, .sessionOnly = true}) == kSqlOk) {
       db.checkedTables.insert(sql_->label);
       return true;
     }
@@ -257,8 +282,8 @@ bool TableFile::ensureSchema() {
   }
   int keyError = 0;  // a damaged key that could not be built again
   if (!look.exists) {
-    bool ok = db.exec(sql_->createTable(db.dialect())) == kSqlOk;
-    for (size_t k = 0; ok && k < sql_->createIndex.size(); ++k) ok = db.exec(sql_->createIndex[k]) == kSqlOk;
+    bool ok = db.exec(sql_->createTable(db.dialect()), {SqlVerb::Schema}) == kSqlOk;
+    for (size_t k = 0; ok && k < sql_->createIndex.size(); ++k) ok = db.exec(sql_->createIndex[k], {SqlVerb::Schema}) == kSqlOk;
     if (ok && db.schemaVersion() == 0) ok = setSchemaVersion(db, kSchemaVersion) == kSqlOk;
     if (!ok) {
       setError(db.failureCode(db.errorCode(), sql_->label));
@@ -270,9 +295,10 @@ bool TableFile::ensureSchema() {
     bool ok = true;
     for (int f : look.missingColumns)
       ok = ok && db.exec("ALTER TABLE " + sql_->table + " ADD COLUMN " +
-                         sql_->columnDefinition(db.dialect(), size_t(f))) == kSqlOk;
+                         sql_->columnDefinition(db.dialect(), size_t(f)),
+                         {SqlVerb::Schema}) == kSqlOk;
     for (const std::string& name : look.strayIndexes)
-      ok = ok && db.exec("DROP INDEX " + quoted(name)) == kSqlOk;
+      ok = ok && db.exec("DROP INDEX " + quoted(name), {SqlVerb::Schema}) == kSqlOk;
     if (!ok) {
       setError(db.failureCode(db.errorCode(), sql_->label));
       db.rollback();
@@ -280,11 +306,11 @@ bool TableFile::ensureSchema() {
       return false;
     }
     for (int k : look.badKeys) {
-      db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k]));
+      db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k]), {SqlVerb::Schema});
       // A key that cannot be built (records repeating a unique key) is left
       // out; the others still are built.
       if (db.exec("SAVEPOINT key") != kSqlOk) continue;
-      if (int rc = db.exec(sql_->createIndex[k]); rc != kSqlOk) {
+      if (int rc = db.exec(sql_->createIndex[k], {SqlVerb::Schema}); rc != kSqlOk) {
         keyError = db.failureCode(db.errorCode(), sql_->indexNames[k]);
         db.exec("ROLLBACK TO key");
       }
@@ -326,8 +352,8 @@ bool TableFile::rebuildKeys(bool reportDamage) {
       ok = unlinkIndexes(db, sql_->indexNames) == kSqlOk;
     }
     for (size_t k = 0; ok && k < sql_->indexNames.size(); ++k)
-      ok = db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k])) == kSqlOk &&
-           db.exec(sql_->createIndex[k]) == kSqlOk;
+      ok = db.exec("DROP INDEX IF EXISTS " + quoted(sql_->indexNames[k]), {SqlVerb::Schema}) == kSqlOk &&
+           db.exec(sql_->createIndex[k], {SqlVerb::Schema}) == kSqlOk;
     if (!ok) {
       lastResult = db.errorCode();
       setError(db.failureCode(lastResult, sql_->label));
@@ -548,6 +574,16 @@ Status TableFile::previous() { return read(-1); }
 
 Status TableFile::read(int direction) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
+  if (failingTable.load(std::memory_order_relaxed) == &desc_) {
+    std::unique_lock lock(failingMutex);
+    if (failingTable.load() == &desc_ && failingAfter-- == 0) {
+      failingTable.store(nullptr);
+      const int code = failingCode;
+      lock.unlock();
+      dropBatch();
+      return failSqlite(code);
+    }
+  }
   if (batchNext_ < batchCount_ && batchDirection_ == direction && db_->unchangedSince(stamp_, writes_) &&
       watchedUnchanged()) {
     take(batchNext_++);
@@ -676,27 +712,28 @@ int TableFile::fillRows(int direction) {
   return fillFromQuery(direction);
 }
 
-// A unary plus keeps a term from the index (the column's collation stays):
-// given the position's equals on the same columns, SQLite would otherwise
-// seek by the range's bounds and sort what it found.
+// A term only tested: given the position's equals on the same columns,
+// SQLite would otherwise seek by the range's bounds and sort what it found.
 void TableFile::rangeTerms(std::vector<std::string>& terms, std::vector<Param>& params, Bound implied,
                            RangeUse use) const {
   linkTerm(terms, params);
   const std::vector<KeyPart>& parts = orderParts();
   if (parts.empty()) return;
   const auto& cols = sql_->columnNames;
-  const std::string plus = use == RangeUse::Test ? "+" : "";
+  auto column = [&](int field) {
+    return use == RangeUse::Test ? db_->dialect().tested(cols[field]) : cols[field];
+  };
   for (int i = 0; i < rangeFixed_; ++i) {
-    terms.push_back(plus + cols[parts[i].field] + "=?");
+    terms.push_back(column(parts[i].field) + "=?");
     params.push_back({Param::Low, parts[i].field});
   }
   if (rangeLow_) {
     if (implied != Bound::Low) {
-      terms.push_back(plus + cols[parts[rangeFixed_].field] + ">=?");
+      terms.push_back(column(parts[rangeFixed_].field) + ">=?");
       params.push_back({Param::Low, parts[rangeFixed_].field});
     }
     if (implied != Bound::High) {
-      terms.push_back(plus + cols[parts[rangeFixed_].field] + "<=?");
+      terms.push_back(column(parts[rangeFixed_].field) + "<=?");
       params.push_back({Param::High, parts[rangeFixed_].field});
     }
   }
@@ -738,25 +775,30 @@ std::string TableFile::partnersQuery(std::vector<Param>& params) const {
   for (size_t i = 0; i < given; ++i)
     if (link_.values[i]) last = i + 1;
   const std::string& condition = p.keyCondition[size_t(link_.key)];
-  std::string where = condition.empty() ? "1" : condition, earlier;
+  // The query's terms, and those of a seek: the partial key's condition and
+  // the components given before it.
+  std::vector<std::string> terms, earlier;
+  if (!condition.empty()) terms.push_back(condition);
+  earlier = terms;
   std::vector<Param> earlierParams;
-  std::string sql = "SELECT " + p.columnNames[size_t(link_.link)] + " FROM " + p.table + " WHERE " + where;
   for (size_t i = 0; i < last; ++i) {
     const std::string& c = p.columnNames[size_t(key.parts[i].field)];
     if (link_.values[i]) {
-      sql += " AND " + c + "=?";
+      terms.push_back(c + "=?");
       params.push_back({Param::Linked, int(i)});
-      earlier += " AND " + c + "=?";
+      earlier.push_back(c + "=?");
       earlierParams.push_back({Param::Linked, int(i)});
       continue;
     }
-    sql += " AND " + c + " IN (WITH RECURSIVE v(x) AS (SELECT min(" + c + ") FROM " + p.table + " WHERE " +
-           where + earlier + " UNION ALL SELECT (SELECT min(" + c + ") FROM " + p.table + " WHERE " + where +
-           earlier + " AND " + c + ">x) FROM v WHERE x IS NOT NULL) SELECT x FROM v)";
+    std::vector<std::string> above = earlier;
+    above.push_back(c + ">x");
+    terms.push_back(c + " IN (WITH RECURSIVE v(x) AS (SELECT min(" + c + ") FROM " + p.table +
+                    whereClause(earlier) + " UNION ALL SELECT (SELECT min(" + c + ") FROM " + p.table +
+                    whereClause(above) + ") FROM v WHERE x IS NOT NULL) SELECT x FROM v)");
     params.insert(params.end(), earlierParams.begin(), earlierParams.end());
     params.insert(params.end(), earlierParams.begin(), earlierParams.end());
   }
-  return sql;
+  return "SELECT " + p.columnNames[size_t(link_.link)] + " FROM " + p.table + whereClause(terms);
 }
 
 // The partners' values are read again only when the partner may have
@@ -1271,10 +1313,8 @@ int64_t TableFile::recordsInRange() {
   std::vector<std::string> terms;
   std::vector<Param> params;
   rangeTerms(terms, params);
-  std::string sql = "SELECT count(*) FROM " + sql_->table + " WHERE 1";
-  if (!orderCondition().empty()) sql += " AND " + orderCondition();
-  for (const std::string& t : terms) sql += " AND " + t;
-  SqlStatement* st = db_->statement(sql);
+  if (!orderCondition().empty()) terms.insert(terms.begin(), orderCondition());
+  SqlStatement* st = db_->statement("SELECT count(*) FROM " + sql_->table + whereClause(terms));
   if (!st) return 0;
   StatementUse use(st);
   for (size_t i = 0; i < params.size(); ++i) bindParam(st, int(i) + 1, params[i], 0);
@@ -1290,16 +1330,16 @@ Status TableFile::rangeSum(RangeSum& range) {
   if (int rc = readLinkedValues(); rc != kSqlOk) return failSqlite(rc);
   std::vector<std::string> terms;
   rangeTerms(terms, range.params);
-  std::string where = " WHERE 1";
-  if (!orderCondition().empty()) where += " AND " + orderCondition();
-  for (const std::string& t : terms) where += " AND " + t;
+  const bool ranged = !terms.empty();
+  if (!orderCondition().empty()) terms.insert(terms.begin(), orderCondition());
+  const std::string where = whereClause(terms);
   // Through the key, every record in range costs a look-up of its row in
   // file order, many times what reading the row in a pass over the table
   // costs: the key pays only for a range of a small part of the table. That
   // part is counted in the key (its entries alone, and only up to the
   // limit), and the table read whole when it is larger.
   bool throughKey = false;
-  if (!terms.empty()) {
+  if (ranged) {
     int64_t rows = 0;
     if (SqlStatement* st = db_->statement("SELECT (SELECT max(_id) FROM " + sql_->table +
                                           ")-(SELECT min(_id) FROM " + sql_->table + ")+1")) {
@@ -1309,7 +1349,7 @@ Status TableFile::rangeSum(RangeSum& range) {
     const int64_t limit = rows / kKeySumShare;
     if (limit > 0) {
       SqlStatement* st = db_->statement("SELECT count(*) FROM (SELECT 1 FROM " + sql_->table + where +
-                                        " LIMIT ?" + std::to_string(range.params.size() + 1) + ")");
+                                        " LIMIT ?" + std::to_string(range.params.size() + 1) + ") AS part");
       if (!st) return failSqlite(db_->errorCode());
       StatementUse use(st);
       bindRangeSum(st, range);
@@ -1319,7 +1359,7 @@ Status TableFile::rangeSum(RangeSum& range) {
       throughKey = st->columnInt64(0) < limit;
     }
   }
-  range.from = " FROM " + sql_->table + (throughKey ? "" : " NOT INDEXED") + where;
+  range.from = " FROM " + sql_->table + (throughKey ? "" : db_->dialect().wholeTable()) + where;
   return Status::Ok;
 }
 
@@ -1410,7 +1450,7 @@ Status TableFile::add() {
   db_->endSnapshot();
   duplicateKey_ = -1;
   for (int attempt = 0;; ++attempt) {
-    if (!insert_ && !(insert_ = db_->statement(sql_->insert, sql_->insertShape)))
+    if (!insert_ && !(insert_ = db_->statement(db_->dialect().skippingConflicts(sql_->insert), sql_->insertShape)))
       return failSqlite(db_->errorCode());
     StatementUse use(insert_);
     const int64_t before = db_->connection().totalChanges();
@@ -1470,7 +1510,7 @@ Status TableFile::beginLoad() {
   loadDropped_.clear();  // what an earlier load dropped its rollback brought back
   for (size_t k = 0; k < desc_.keys.size(); ++k) {
     if (desc_.keys[k].kind != KeyKind::Duplicates) continue;
-    if (db_->exec("DROP INDEX " + quoted(sql_->indexNames[k])) != kSqlOk) return failSqlite(db_->errorCode());
+    if (db_->exec("DROP INDEX " + quoted(sql_->indexNames[k]), {SqlVerb::Schema}) != kSqlOk) return failSqlite(db_->errorCode());
     loadDropped_.push_back(int(k));
   }
   dropBatch();
@@ -1479,7 +1519,7 @@ Status TableFile::beginLoad() {
 
 Status TableFile::endLoad() {
   for (const int k : std::exchange(loadDropped_, {}))
-    if (db_->exec(sql_->createIndex[size_t(k)]) != kSqlOk) return failSqlite(db_->errorCode());
+    if (db_->exec(sql_->createIndex[size_t(k)], {SqlVerb::Schema}) != kSqlOk) return failSqlite(db_->errorCode());
   return Status::Ok;
 }
 
@@ -1516,7 +1556,8 @@ Status TableFile::addQueued(const char* records, int count) {
       for (int i = 1; i < fields; ++i) row += ",?";
       row += ")";
       for (int i = 0; i < manyRows(); ++i) sql += (i ? "," : "") + row;
-      if (!(insertMany_ = db_->statement(sql))) return failSqlite(db_->errorCode());
+      if (!(insertMany_ = db_->statement(sql, {SqlVerb::Insert, sql_->table})))
+        return failSqlite(db_->errorCode());
     }
     StatementUse use(insertMany_);
     const int64_t before = db_->connection().totalChanges();
@@ -1665,14 +1706,14 @@ namespace {
 constexpr int kQueuedParameters = 30000;
 constexpr int kQueuedRows = 512;
 
-// A parameter as the column holds it: the server types a value of VALUES
-// by its cast alone.
-std::string castParameter(const ColumnPlan& c) {
+// A row's parameter of a column's kind: the rows' values are typed by it
+// alone.
+SqlType rowColumn(const ColumnPlan& c) {
   switch (c.type) {
-    case FieldType::Real: return "CAST(? AS REAL)";
-    case FieldType::Text: return "CAST(? AS TEXT)";
-    case FieldType::Decimal: return c.wide ? "CAST(? AS BLOB)" : "CAST(? AS INTEGER)";
-    default: return "CAST(? AS INTEGER)";
+    case FieldType::Real: return SqlType::Real;
+    case FieldType::Text: return SqlType::Text;
+    case FieldType::Decimal: return c.wide ? SqlType::Blob : SqlType::Integer;
+    default: return SqlType::Integer;
   }
 }
 
@@ -1705,17 +1746,17 @@ Status TableFile::writeQueuedRows(const std::string& changed, const QueuedPuts& 
   SqlStatement*& st = queuedUpdates_[{changed, rows}];
   if (!st) {
     std::string sql = "UPDATE " + sql_->table + " SET _v=_v+1";
-    std::string row = "(CAST(? AS INTEGER),CAST(? AS INTEGER)";
+    SqlShape shape = sql_->updateShape(changed);
+    shape.parameterRows = rows;
+    shape.rowColumns = {SqlType::Integer, SqlType::Integer};
     for (size_t i = 0, column = 3; i < changed.size(); ++i) {
       if (changed[i] != '1') continue;
       sql += "," + sql_->columnNames[i] + "=v.column" + std::to_string(column++);
-      row += "," + castParameter(sql_->columns[i]);
+      shape.rowColumns.push_back(rowColumn(sql_->columns[i]));
     }
-    row += ")";
-    sql += " FROM (VALUES ";
-    for (int i = 0; i < rows; ++i) sql += (i ? "," : "") + row;
-    sql += ") AS v WHERE " + sql_->table + "._id=v.column1 AND " + sql_->table + "._v=v.column2";
-    if (!(st = db_->statement(sql, sql_->updateShape(changed)))) return failSqlite(db_->errorCode());
+    sql += " FROM " + db_->dialect().parameterRows(shape.rowColumns, rows) + " AS v WHERE " + sql_->table +
+           "._id=v.column1 AND " + sql_->table + "._v=v.column2";
+    if (!(st = db_->statement(sql, shape))) return failSqlite(db_->errorCode());
   }
   StatementUse use(st);
   const int records = std::min(rows, int(puts.ids.size()) - first);
@@ -1742,7 +1783,7 @@ Status TableFile::erase() {
   db_->endSnapshot();
   if (heldId_ == 0) return fail(Status::NoRecord);
   for (int attempt = 0;; ++attempt) {
-    if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?")))
+    if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?", {SqlVerb::Delete, sql_->table})))
       return failSqlite(db_->errorCode());
     StatementUse use(delete_);
     delete_->bindInt64(1, heldId_);
@@ -1764,7 +1805,7 @@ Status TableFile::empty() {
   if (db_->readOnly()) return fail(Status::ReadOnly);
   db_->endSnapshot();
   const int64_t before = db_->connection().totalChanges();
-  int rc = db_->exec("DELETE FROM " + sql_->table);
+  int rc = db_->exec("DELETE FROM " + sql_->table, {SqlVerb::Delete, sql_->table});
   if (rc != kSqlOk) return failSqlite(db_->errorCode());
   int code = 0;
   if (Status s = db_->unmarkAllPrimed(sql_->label, &code); s != Status::Ok) {
@@ -1781,7 +1822,7 @@ Status TableFile::eraseId(int64_t id) {
   if (Status s = ensureOpen(); s != Status::Ok) return s;
   if (db_->readOnly()) return fail(Status::ReadOnly);
   db_->endSnapshot();
-  if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?")))
+  if (!delete_ && !(delete_ = db_->statement("DELETE FROM " + sql_->table + " WHERE _id=?", {SqlVerb::Delete, sql_->table})))
     return failSqlite(db_->errorCode());
   StatementUse use(delete_);
   delete_->bindInt64(1, id);
@@ -1802,7 +1843,8 @@ Status TableFile::eraseEach(const std::vector<int64_t>& ids) {
   db_->endSnapshot();
   const SqlEngine engine = db_->connection().engine();
   SqlStatement* st =
-      db_->statement("DELETE FROM " + sql_->table + " WHERE " + db_->dialect().amongValues("_id"));
+      db_->statement("DELETE FROM " + sql_->table + " WHERE " + db_->dialect().amongValues("_id"),
+                     {SqlVerb::Delete, sql_->table});
   if (!st) return failSqlite(db_->errorCode());
   const ColumnPlan idColumn{FieldType::Long, 0, sizeof(int64_t), 0, false};
   for (size_t done = 0; done < ids.size();) {
@@ -1829,11 +1871,11 @@ Status TableFile::highest(int key, int component, int64_t& value) {
   if (key < 0 || size_t(key) >= desc_.keys.size() || size_t(component) >= desc_.keys[key].parts.size())
     return fail(Status::Failed);
   const KeyDesc& k = desc_.keys[key];
-  std::string sql =
-      "SELECT max(" + sql_->columnNames[k.parts[component].field] + ") FROM " + sql_->table + " WHERE 1";
-  if (!sql_->keyCondition[key].empty()) sql += " AND " + sql_->keyCondition[key];
-  for (int i = 0; i < component; ++i) sql += " AND " + sql_->columnNames[k.parts[i].field] + "=?";
-  SqlStatement* st = db_->statement(sql);
+  std::vector<std::string> terms;
+  if (!sql_->keyCondition[key].empty()) terms.push_back(sql_->keyCondition[key]);
+  for (int i = 0; i < component; ++i) terms.push_back(sql_->columnNames[k.parts[i].field] + "=?");
+  SqlStatement* st = db_->statement("SELECT max(" + sql_->columnNames[k.parts[component].field] + ") FROM " +
+                                    sql_->table + whereClause(terms));
   if (!st) return failSqlite(db_->errorCode());
   StatementUse use(st);
   for (int i = 0; i < component; ++i) bindField(st, i + 1, record_, sql_->columns[k.parts[i].field]);

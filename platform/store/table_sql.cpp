@@ -263,6 +263,8 @@ TableSql::TableSql(const TableDesc& desc, std::string tableName)
   insert += ") VALUES(" + values + ")";
   update += " WHERE _id=? AND _v=?";
   insertShape = {SqlVerb::Insert, table};
+  insertShape.rowsGiven = 1;
+  insertShape.failing = insert;
   inUniqueKey.assign(columns.size(), false);
   for (const KeyDesc& k : desc.keys)
     if (k.kind != KeyKind::Duplicates)

@@ -63,7 +63,7 @@ struct TableSql {
   std::vector<std::string> indexNames;    // plain, one per key
   std::vector<std::string> createIndex;   // one per key
   std::vector<std::string> keyCondition;  // per key: the partial index's condition, or ""
-  std::string insert;                     // binds _v then every field
+  std::string insert;                     // binds _v then every field (a dialect's skippingConflicts)
   std::string update;                     // binds every field, then _id and the version read
   SqlShape insertShape;                   // what the insert does, for the engine
   std::vector<bool> inUniqueKey;          // per field: a component of a primary or unique key

@@ -100,10 +100,13 @@ void Screen::apply(int window, const std::vector<Change>& changes) {
     }
     ControlSpec* c = control(*e, ch.control);
     if (!c) continue;
-    // The program's value replaces what is typed there; the focus it moves
-    // elsewhere leaves the field, as a widget's does.
+    // The program's value replaces what is typed there when it answers
+    // something the window told since the keys began; keys typed after the
+    // window last spoke stand, as a widget's do (the answer to the field
+    // just left must not take over the one the user types in now). The
+    // focus the program moves elsewhere leaves the field.
     if (typing_ && typing_->window == window) {
-      if (ch.prop == Prop::Value && typing_->control == c->id) typing_.reset();
+      if (ch.prop == Prop::Value && typing_->control == c->id && e->told != typing_->told) typing_.reset();
       else if (ch.prop == Prop::Focus && typing_->control != c->id) leaveTyped();
     }
     switch (ch.prop) {
@@ -333,7 +336,7 @@ bool Screen::typeIn(int window, int controlId, std::string_view typed) {
   if (!typingInto(window, controlId) && !leaveForAnother()) return false;
   if (!(e = find(window))) return false;
   moveFocus(*e, controlId);
-  typing_ = Typing{window, controlId, std::string(typed)};
+  typing_ = Typing{window, controlId, std::string(typed), e->told};
   bump();
   return true;
 }

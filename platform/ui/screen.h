@@ -183,6 +183,7 @@ class Screen {
   struct Typing {
     int window = 0, control = 0;
     std::string text;
+    uint64_t told = 0;  // the window's told() as the keys began
   };
   struct Entry {
     WindowSpec spec;

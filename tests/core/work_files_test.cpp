@@ -8,6 +8,7 @@
 
 #include "core/program_state.h"
 #include "platform/runtime/thread.h"
+#include "platform/store/database.h"
 #include "tests/core/tables_fixture.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +86,7 @@ TEST_F(WorkFilesTest, AFreshWorkFileGoesWithItsScope) {
   }
   EXPECT_FALSE(fs::exists(inScope));
   EXPECT_FALSE(fs::exists(inScope + "-journal"));
+  EXPECT_FALSE(isThrowawayFile(inScope));  // the mark goes with the file
   EXPECT_EQ(WorkFileName, before);
 }
 

@@ -3,6 +3,8 @@
 // no lines) from a list and in a print set, buffers that an earlier form of
 // the same thread left behind, and one read of the document while another
 // copy of the program changes it.
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
 #include <regex>
@@ -12,6 +14,7 @@
 
 #include "core/tables.h"
 #include "platform/report/printing.h"
+#include "platform/store/read_fault.h"
 #include "platform/store/transaction.h"
 #include "platform/ui/messages.h"
 #include "printing/bills.h"
@@ -102,6 +105,39 @@ TEST_F(PrintedFormRuns, AMoneyDocumentThatIsGoneIsToldNotPrintedBlank) {
               " Форма «" + std::string(forms[i].name) + "» не печатается:\n" + why[i] + " !");
   }
   EXPECT_TRUE(runs().empty());
+}
+
+// A record of the form's own that cannot be read ends its run unprinted:
+// told as the table's failure, then as the report's, and no page is laid
+// out, never a form of the records read before it (a bill's total over
+// part of its lines).
+TEST_F(PrintedFormRuns, ARecordThatCannotBeReadPrintsNothing) {
+  const StressDocuments docs = addStressDocuments();
+  struct Case {
+    Started form;
+    Long number;
+    const TableDesc* table;
+    int after;  // reads of the table that succeed first
+  };
+  const Case cases[] = {
+      {{"Счет (юридический адрес)", Report_Shet}, docs.document, &SpisokTable, 10},
+      {{"Товарная накладная", Report_TNakl}, docs.document, &SpisokTable, 24},
+      {{"Приходный кассовый ордер", Report_KIn}, docs.cashIn, &KassTable, 0},
+      {{"Квитанция (форма № ПД-4)", Report_PD4}, docs.statement, &BankTable, 0},
+      {{"Платежное поручение в банк", Report_Plat}, docs.paymentOrder, &PlatTable, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form.name);
+    failWalkReadForTests(c.table, c.after, SQLITE_IOERR);
+    start(c.form.form, requestOf(c.form, c.number, 0));
+    const std::string told = answerMessage("Ошибка чтения записи", ui::button::Ok);
+    EXPECT_NE(told.find(c.table->title), std::string::npos) << told;
+    EXPECT_EQ(answerMessage("Ошибка", ui::button::Ok), " Не удалось прочитать все данные для отчета !");
+    EXPECT_TRUE(endedWithoutPages());
+    failWalkReadForTests(nullptr, 0, 0);
+    EXPECT_EQ(openPreview(), 0);
+  }
+  EXPECT_TRUE(runs().empty()) << "no page was laid out for the preview or the printer";
 }
 
 // Forms of a print set share their thread and print at once; one with

@@ -124,9 +124,11 @@ class RegisterPages : public GoodsReportTest {
           if (w.owner != thread) continue;
           if (w.title.rfind("Предварительный просмотр", 0) == 0) preview = w.id;
           if (w.kind == ui::WindowKind::Message) notice = w.id;
-          if (!pressed && w.title == "Создание отчета ..." && driver.text(w.id, "?PAUSE") == "Создать" &&
-              !driver.control(w.id, "?PAUSE").disabled)
-            waiting = w.id;
+          // Read from the window as listed: a run without parameters may
+          // be done and closed by now.
+          if (!pressed && w.title == "Создание отчета ...")
+            for (const ui::ControlSpec& c : w.controls)
+              if (c.name == "?PAUSE" && c.text == "Создать" && !c.disabled) waiting = w.id;
         }
         return preview || waiting || notice || !threadAlive(thread);
       });
@@ -149,7 +151,7 @@ class RegisterPages : public GoodsReportTest {
           EXPECT_TRUE(driver.waitUntil(laidOut)) << "the preview closed before the last page";
         }
         driver.closeBox(preview);
-        driver.waitUntil([&] { return !threadAlive(thread); });
+        EXPECT_TRUE(driver.waitUntil([&] { return !threadAlive(thread); })) << "the report outlived its preview";
       }
       if (runs().size() <= before) return {};
       return lastPages();
@@ -491,7 +493,7 @@ TEST_F(RegisterPages, TheAnalysisWindowsRegistersOnStressDataAndOnAnEmptyPeriod)
         EXPECT_EQ(start, kEmptyStart) << "the register's button is off after a calculation with rows";
       }
       driver.closeBox(shown);
-      driver.waitUntil([&] { return !threadAlive(list); });
+      EXPECT_TRUE(driver.waitUntil([&] { return !threadAlive(list); })) << "the window outlived its close box";
     }
   }
 }

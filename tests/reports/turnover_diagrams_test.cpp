@@ -1,11 +1,15 @@
 // The turnover diagrams: which documents each day's (month's) column adds
 // up, the zero columns that complete a month or a year, the second period,
 // and what the window hands its chart control.
+#include <sqlite3.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/work_date.h"
+#include "platform/store/read_fault.h"
+#include "platform/ui/messages.h"
 #include "reports/turnover_diagrams.h"
 #include "tests/directories/directory_fixture.h"
 
@@ -122,6 +126,40 @@ TEST_F(TurnoverDiagramsTest, EachDayAddsThePostedDocumentsOfTheDirection) {
   EXPECT_EQ(at(calc(q), 5), "5 999.00 0.00");
   q.month1 = 5;  // a month without documents has no columns at all
   EXPECT_TRUE(calc(q).empty());
+}
+
+// A document that cannot be read leaves no chart: the sums of part of the
+// documents would pass for the turnover. The failed read is told, naming
+// the table.
+TEST_F(TurnoverDiagramsTest, AReadThatFailsLeavesNoChart) {
+  for (int day = 1; day <= 3; ++day) {
+    statement({kMar + day, "10.00"});
+    cash({kMar + day, "20.00"});
+    stock({kMar + day, "30.00"});
+    debt({kMar + day, "40.00"});
+  }
+  const TurnoverQuery q{.bank = 1, .cash = 1, .stock = 1, .debts = 1, .month1 = 3, .year1 = 2007};
+  ASSERT_EQ(calc(q).size(), 31u);
+  struct Case {
+    const TableDesc* failing;
+    int after;  // reads that succeed first
+  };
+  const Case cases[] = {{&BankTable, 0}, {&KassTable, 2}, {&ShetTable, 1}, {&FallTable, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing->title);
+    std::vector<std::string> rows{"not computed"};
+    failWalkReadForTests(c.failing, c.after, SQLITE_IOERR);
+    const int thread = startThread([&] {
+      TableOpen bank(Bank()), kass(Kass()), shet(Shet()), fall(Fall());
+      rows.clear();
+      for (const TurnoverRow& r : CalcTurnover(q)) rows.push_back(std::to_string(r.position));
+    });
+    const std::string told = answerMessage("Ошибка чтения записи", ui::button::Ok);
+    ASSERT_TRUE(ended(thread));
+    failWalkReadForTests(nullptr, 0, 0);
+    EXPECT_TRUE(rows.empty()) << rows.size();
+    EXPECT_NE(told.find(c.failing->title), std::string::npos) << told;
+  }
 }
 
 TEST_F(TurnoverDiagramsTest, SecondMonthSitsBesideTheFirstOverTheLongerMonth) {

@@ -184,7 +184,7 @@ TEST_F(RecalcStock, AFailedWriteLeavesEverythingAsItWasAndIsNamed) {
         ASSERT_EQ(t->open(), Status::Ok);
         const std::string name = tableSql(t->desc())->table;
         ASSERT_EQ(allowWrites(*t->database(), "refuse_" + std::string(t->desc().label), name), SQLITE_OK);
-        ASSERT_EQ(t->database()->exec("DELETE FROM " + name), SQLITE_OK);
+        ASSERT_EQ(t->database()->exec("DELETE FROM " + name, {.verb = SqlVerb::Delete, .table = name}), SQLITE_OK);
       }
     });
   }

@@ -41,7 +41,7 @@ bool endOwners(const fs::path& file) {
       marks.emplace_back(std::string(st->columnText(0)), st->columnInt64(1), std::string(st->columnText(2)));
     if (rc != SQLITE_DONE) return false;
   }
-  auto st = c.prepare("UPDATE _primed SET owner = ? WHERE tbl = ? AND id = ?", rc);
+  auto st = c.prepare("UPDATE _primed SET owner = ? WHERE tbl = ? AND id = ?", {.verb = SqlVerb::Update, .table = "_primed"}, rc);
   if (!st) return false;
   for (auto& [table, id, owner] : marks) {
     const std::string ended =

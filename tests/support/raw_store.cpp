@@ -18,6 +18,22 @@ int collate(void*, int na, const void* a, int nb, const void* b) {
                        std::string_view(static_cast<const char*>(b), size_t(nb)));
 }
 
+// What a test's statement does, as its first word says: another copy of the
+// program writes as the layer does, under the write lock outside a
+// transaction, undone alone inside one (the builders tell the connection
+// so; a test's SQL of its own is told here).
+SqlShape shapeOf(std::string_view sql) {
+  while (!sql.empty() && sql.front() == ' ') sql.remove_prefix(1);
+  auto starts = [&](std::string_view word) { return sql.substr(0, word.size()) == word; };
+  if (starts("INSERT")) return {.verb = SqlVerb::Insert};
+  if (starts("UPDATE")) return {.verb = SqlVerb::Update, .setsUniqueColumn = true};
+  if (starts("DELETE")) return {.verb = SqlVerb::Delete};
+  if (starts("CREATE TABLE") || starts("CREATE INDEX") || starts("CREATE UNIQUE INDEX") ||
+      starts("ALTER TABLE") || starts("DROP TABLE") || starts("DROP INDEX"))
+    return {.verb = SqlVerb::Schema};
+  return {.verb = SqlVerb::Other};
+}
+
 }  // namespace
 
 RawStore::RawStore(const std::filesystem::path& file) {
@@ -38,7 +54,11 @@ RawStore::~RawStore() = default;
 
 bool RawStore::onServer() const { return conn_ && conn_->engine() == SqlEngine::Server; }
 
-int RawStore::exec(const std::string& sql) { return conn_ ? conn_->exec(sql) : SQLITE_CANTOPEN; }
+int RawStore::exec(const std::string& sql) {
+  if (!conn_) return SQLITE_CANTOPEN;
+  const SqlShape shape = shapeOf(sql);
+  return shape.verb == SqlVerb::Other ? conn_->exec(sql) : conn_->exec(sql, shape);
+}
 
 int64_t RawStore::value(const std::string& sql) {
   if (!conn_) return -1;
@@ -53,7 +73,9 @@ std::string RawStore::message() const { return conn_ ? conn_->message() : "not o
 int RawStore::run(const std::string& sql, const std::vector<std::string>& texts) {
   if (!conn_) return SQLITE_CANTOPEN;
   int rc = 0;
-  auto st = conn_->prepare(sql, rc);
+  SqlShape shape = shapeOf(sql);
+  if (shape.verb == SqlVerb::Other) shape.verb = SqlVerb::Read;
+  auto st = conn_->prepare(sql, shape, rc);
   if (!st) return rc;
   for (size_t i = 0; i < texts.size(); ++i) st->bindText(int(i) + 1, texts[i]);
   return st->step();

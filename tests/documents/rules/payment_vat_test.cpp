@@ -82,7 +82,7 @@ TEST_F(PartPayments, FollowsTheShareOfTheDocumentItPays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const DocumentVat document = ReadDocumentVat(documentOf(*c.lines, c.total));
+    const DocumentVat document = ReadDocumentVat(documentOf(*c.lines, c.total)).value();
     const PaymentVat p = VatOfPayment(document, dec(c.total), dec(c.amount));
     EXPECT_EQ(p.vat, dec(c.vat));
     std::map<std::string, std::string> parts;

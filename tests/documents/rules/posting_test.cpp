@@ -2,9 +2,12 @@
 // lines, the payment made or removed and the paid sum, all in one
 // transaction that either happens whole or not at all.
 #include "documents/rules/stock_posting.h"
+#include <sqlite3.h>
+
 #include <future>
 #include <thread>
 
+#include "platform/store/read_fault.h"
 #include "platform/store/transaction.h"
 #include "tests/documents/rules/posting_fixture.h"
 #include "tests/platform/store/statements_run.h"
@@ -20,6 +23,14 @@ struct Sample {
 
 class Posting : public PostingTest {
  protected:
+  // Stock not demanded; the persons the payments' orders name.
+  void paymentSettings() {
+    settings([](SetUpRecord& r) {
+      r.REQOST = 0;
+      r.L_KA = 5;
+      r.LNOPRINT = 6;
+    });
+  }
   Sample sample(Byte action, Decimal stockA = 10, Decimal price = 100, bool missing = true,
                 Decimal reserveA = 0) {
     Sample s;
@@ -110,11 +121,7 @@ TEST_F(Posting, TableOfRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    settings([&](SetUpRecord& r) {
-      r.REQOST = 0;
-      r.L_KA = 5;
-      r.LNOPRINT = 6;
-    });
+    paymentSettings();
     const Sample s = sample(c.action, c.stockA, c.price, c.missing);
     const size_t ordersBefore = all(Kass()).size(), statementsBefore = all(Bank()).size();
     PostingOutcome outcome = Done;
@@ -354,6 +361,70 @@ TEST_F(Posting, TheStockCheckReadsItsGoodsAtOnce) {
   const int few = statements(5);
   const int many = statements(300);
   EXPECT_LE(many, few + 4) << few;
+}
+
+// A walk the posting makes (the document's lines, its payments) whose read
+// fails part way moves nothing: the posting or its undoing is not made, and
+// the failed read is told, never taken for the end of the document.
+TEST_F(Posting, AWalkWhoseReadFailsMovesNothing) {
+  struct Case {
+    const char* name;
+    Byte action;
+    std::vector<PostingOptions> made;  // runs made whole first
+    const TableDesc* failing;
+    int after;  // walk reads that succeed before the failing one
+    PostingOptions run;
+    Byte reqost = 0;
+    Decimal stockA = 10;
+  };
+  const Case cases[] = {
+      {"issue, the first line", 1, {}, &SpisokTable, 0, {}},
+      {"issue, a line in the middle", 1, {}, &SpisokTable, 3, {}},
+      {"receipt, the last line", 2, {}, &SpisokTable, 5, {}},
+      {"tidy issue", 1, {}, &SpisokTable, 2, {.tidy = true}},
+      {"issue undone", 1, {{}}, &SpisokTable, 4, {}},
+      // The check of the stock reads the lines first: the part read would
+      // find nothing short.
+      {"stock demanded, short", 1, {}, &SpisokTable, 1, {}, 1, 5},
+      {"undone with its payments", 2, {{.payment = 2}}, &KassTable, 0, {.tidy = true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    paymentSettings();
+    const Sample s = sample(c.action, c.stockA);
+    for (const PostingOptions& o : c.made) {
+      load(s.doc);
+      ASSERT_EQ(MoveDocument(o, nullptr), PostingOutcome::Done);
+    }
+    settings([&](SetUpRecord& r) { r.REQOST = c.reqost; });
+    load(s.doc);
+    const Decimal stockA = goods(s.a).KOLVO.value();
+    const Byte posted = document(s.doc).SPISANO;
+    const Decimal paid = document(s.doc).SOPLATA.value();
+    std::vector<Date> moved;
+    for (const SpisokRecord& l : linesOf(s.doc)) moved.push_back(l.D_MOVE);
+    const size_t orders = all(Kass()).size();
+    const size_t told = messages().size();
+    load(s.doc);
+
+    failWalkReadForTests(c.failing, c.after, SQLITE_IOERR);
+    EXPECT_EQ(MoveDocument(c.run, nullptr), PostingOutcome::Failed);
+    failWalkReadForTests(nullptr, 0, 0);
+
+    EXPECT_EQ(goods(s.a).KOLVO.value(), stockA);
+    EXPECT_EQ(document(s.doc).SPISANO, posted);
+    EXPECT_EQ(document(s.doc).SOPLATA.value(), paid);
+    std::vector<Date> movedAfter;
+    for (const SpisokRecord& l : linesOf(s.doc)) movedAfter.push_back(l.D_MOVE);
+    EXPECT_EQ(movedAfter, moved);
+    EXPECT_EQ(all(Kass()).size(), orders);
+    const std::vector<std::string> titles = messages(), shown = texts();
+    EXPECT_GT(titles.size(), told);
+    if (titles.size() > told) {
+      EXPECT_EQ(titles[told], "Ошибка чтения записи");
+      EXPECT_NE(shown[told].find(c.failing->title), std::string::npos) << shown[told];
+    }
+  }
 }
 
 TEST_F(Posting, NoWriteLockChangesNothing) {

@@ -1,12 +1,15 @@
 // Bad exchange files and interrupted loads: a damaged, cut, foreign or
 // nonsensical file is refused or rolled back whole, never loaded in part;
 // a load killed midway leaves the database as it was.
+#include <sqlite3.h>
+
 #include <fstream>
 #include <future>
 #include <limits>
 #include <random>
 #include <thread>
 
+#include "platform/store/read_fault.h"
 #include "platform/store/transaction.h"
 #include "tests/support/forged_save_file.h"
 #include "tests/support/memory_growth.h"
@@ -266,6 +269,40 @@ TEST_F(Robustness, AValueTheReceiverWouldRefuseIsNotWritten) {
   EXPECT_EQ(e.kind, SaveFileError::Kind::Refused);
   EXPECT_EQ(e.text, "Позиции документов склада, № 3 \"Саморез\" (Документы склада, № 1 от 05.11.2007)");
   EXPECT_FALSE(fs::exists(file));
+}
+
+// A line that cannot be read leaves no file behind, never one short of
+// lines that would load as the whole document; the failed read is told.
+TEST_F(Robustness, ALineThatCannotBeReadLeavesNoFile) {
+  const Long document = addDocument(ShetRecord{});
+  for (int i = 0; i < 5; ++i) {
+    SpisokRecord l;
+    l.NAME = "Строка " + std::to_string(i + 1);
+    l.KOLVO = i + 1;
+    l.PRICE = 10;
+    addLine(document, l);
+  }
+  finish(document);
+  for (int after : {0, 2, 4}) {
+    SCOPED_TRACE(after);
+    Shet().clear();
+    Shet().rec.NUMBER = document;
+    ASSERT_EQ(Shet().tryFetch(SHE::BY_NUMBER), Status::Ok);
+    const size_t told = messages().size();
+    failWalkReadForTests(&SpisokTable, after, SQLITE_IOERR);
+    const SaveFileError e = WriteShetFileAt(file, {});
+    failWalkReadForTests(nullptr, 0, 0);
+    EXPECT_EQ(e.kind, SaveFileError::Kind::Unread);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(messages().size(), told + 1);
+    if (messages().size() > told) {
+      EXPECT_EQ(messages()[told], "Ошибка чтения записи");
+      EXPECT_NE(texts()[told].find(SpisokTable.title), std::string::npos) << texts()[told];
+    }
+  }
+  // Read whole, the same document is written.
+  EXPECT_FALSE(WriteShetFileAt(file, {}));
+  EXPECT_TRUE(fs::exists(file));
 }
 
 TEST_F(Robustness, AFileCutAfterItsSummaryWasReadLoadsNothing) {

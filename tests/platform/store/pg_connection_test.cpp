@@ -49,13 +49,18 @@ class PgConnectionTest : public testing::Test {
     return c;
   }
 
+  // SQL run as it stands, or with what it does told.
   void exec(SqlConnection& c, const std::string& sql) {
     ASSERT_EQ(c.exec(sql), SQLITE_OK) << sql << ": " << c.message();
   }
+  void exec(SqlConnection& c, const std::string& sql, const SqlShape& shape) {
+    ASSERT_EQ(c.exec(sql, shape), SQLITE_OK) << sql << ": " << c.message();
+  }
 
-  std::unique_ptr<SqlStatement> prepare(SqlConnection& c, const std::string& sql) {
+  // A read, or a statement whose shape tells what it does.
+  std::unique_ptr<SqlStatement> prepare(SqlConnection& c, const std::string& sql, const SqlShape& shape = {}) {
     int rc;
-    auto st = c.prepare(sql, rc);
+    auto st = c.prepare(sql, shape, rc);
     EXPECT_TRUE(st) << sql << ": " << c.message();
     return st;
   }
@@ -96,7 +101,7 @@ TEST_F(PgConnectionTest, EveryColumnTypeComesBackAsBound) {
       {-999999999999999999, 1.0 / 3, wide, std::string(200, '\xe9')},
       {INT64_MIN, -0.0, wide, "z"},
   };
-  auto insert = prepare(*db_, "INSERT INTO t(_v, i, r, w, s) VALUES(?, ?, ?, ?, ?)");
+  auto insert = prepare(*db_, "INSERT INTO t(_v, i, r, w, s) VALUES(?, ?, ?, ?, ?)", {SqlVerb::Insert, "t"});
   ASSERT_TRUE(insert);
   std::vector<int64_t> ids;
   for (const Row& row : rows) {
@@ -150,9 +155,9 @@ TEST_F(PgConnectionTest, CountsSumsAndComparisonsComeBackAsNumbers) {
     bool null;
   };
   const Case cases[] = {
-      {"SELECT count(*) FROM t WHERE 1", 4, 4, false},
+      {"SELECT count(*) FROM t", 4, 4, false},
       {"SELECT sum(d) FROM t WHERE k=1", 999999999999999998, 999999999999999998.0, false},
-      {"SELECT sum(d) FROM t NOT INDEXED WHERE +k=2", -1000000000012345677, -1000000000012345677.0, false},
+      {"SELECT sum(d) FROM t WHERE k=2", -1000000000012345677, -1000000000012345677.0, false},
       {"SELECT sum(d) FROM t WHERE k=3", 0, 0, true},
       {"SELECT (SELECT max(_id) FROM t)-(SELECT min(_id) FROM t)+1", 4, 4, false},
       {"SELECT CASE WHEN d<0 THEN -1 WHEN d>0 THEN 1 ELSE 0 END FROM t WHERE k=2", -1, -1, false},
@@ -181,7 +186,7 @@ TEST_F(PgConnectionTest, TheServerOrdersTextsAsTheProgram) {
   std::sort(texts.begin(), texts.end());
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   exec(*db_, "BEGIN");
-  auto insert = prepare(*db_, "INSERT INTO t(s) VALUES(?)");
+  auto insert = prepare(*db_, "INSERT INTO t(s) VALUES(?)", {SqlVerb::Insert, "t"});
   for (const std::string& t : texts) {
     insert->bindText(1, t);
     ASSERT_EQ(insert->step(), SQLITE_DONE) << db_->message();
@@ -197,7 +202,7 @@ TEST_F(PgConnectionTest, TheServerOrdersTextsAsTheProgram) {
   EXPECT_EQ(ordered, texts);
 
   const std::string pivots[] = {"", "a", "A", "\xc5", "\xe5", "\xb8 ", "\xa8\xe6", "9", "z\xff"};
-  auto after = prepare(*db_, "SELECT s FROM t WHERE +s>? AND s<=? ORDER BY s DESC");
+  auto after = prepare(*db_, "SELECT s FROM t WHERE s>? AND s<=? ORDER BY s DESC");
   for (const std::string& pivot : pivots) {
     after->bindText(1, pivot);
     after->bindText(2, "\xdf\xdf");
@@ -210,18 +215,23 @@ TEST_F(PgConnectionTest, TheServerOrdersTextsAsTheProgram) {
     EXPECT_EQ(got, expected) << "after " << pivot;
   }
 
-  auto ends = prepare(*db_, "SELECT min(s), max(s) FROM t WHERE 1");
+  auto ends = prepare(*db_, "SELECT min(s), max(s) FROM t");
   ASSERT_EQ(ends->step(), SQLITE_ROW) << db_->message();
   EXPECT_EQ(ends->columnText(0), texts.front());
   EXPECT_EQ(ends->columnText(1), texts.back());
 }
 
-// The store's own tables and the forms its SQL takes there.
+// The store's own tables and the forms its SQL takes there, as the
+// server's dialect writes them.
 TEST_F(PgConnectionTest, TheStoresConflictFormsWorkOnTheServer) {
-  exec(*db_,
-       "CREATE TABLE _primed(tbl TEXT NOT NULL, id INTEGER NOT NULL, owner TEXT NOT NULL, "
-       "PRIMARY KEY(tbl, id)) WITHOUT ROWID");
-  auto prime = prepare(*db_, "INSERT OR REPLACE INTO _primed(tbl, id, owner) VALUES(?, ?, ?)");
+  const SqlDialect& d = sqlDialect(SqlEngine::Server);
+  const std::string text = d.type(SqlType::Text), integer = d.type(SqlType::Integer);
+  exec(*db_, "CREATE TABLE _primed(tbl " + text + " NOT NULL, id " + integer + " NOT NULL, owner " + text +
+                 " NOT NULL, PRIMARY KEY(tbl, id))" + d.keyedTableEnd());
+  int rc = 0;
+  auto prime = db_->prepare(d.replaceRow("_primed", {"tbl", "id", "owner"}, {SqlUniqueKey{{"tbl", "id"}}}),
+                            {SqlVerb::Insert, "_primed"}, rc);
+  ASSERT_TRUE(prime) << db_->message();
   for (const char* owner : {"first", "second"}) {
     prime->bindText(1, "Goods");
     prime->bindInt64(2, 5);
@@ -235,12 +245,13 @@ TEST_F(PgConnectionTest, TheStoresConflictFormsWorkOnTheServer) {
   EXPECT_EQ(owner->columnText(0), "second");
   EXPECT_EQ(owner->step(), SQLITE_DONE);
 
-  exec(*db_,
-       "CREATE TABLE _numbers(tbl TEXT NOT NULL, key TEXT NOT NULL, high INTEGER NOT NULL, "
-       "PRIMARY KEY(tbl, key)) WITHOUT ROWID");
-  auto raise = prepare(*db_,
-                       "INSERT INTO _numbers(tbl, key, high) VALUES(?, ?, ?) "
-                       "ON CONFLICT(tbl, key) DO UPDATE SET high = max(_numbers.high, excluded.high)");
+  exec(*db_, "CREATE TABLE _numbers(tbl " + text + " NOT NULL, key " + text + " NOT NULL, high " + integer +
+                 " NOT NULL, PRIMARY KEY(tbl, key))" + d.keyedTableEnd());
+  auto raise = db_->prepare("INSERT INTO _numbers(tbl, key, high) VALUES(?, ?, ?) "
+                            "ON CONFLICT(tbl, key) DO UPDATE SET high = " +
+                                d.greatest("_numbers.high", "excluded.high"),
+                            {SqlVerb::Insert, "_numbers"}, rc);
+  ASSERT_TRUE(raise) << db_->message();
   for (int64_t high : {10, 4, 12}) {
     raise->bindText(1, "Docs");
     raise->bindText(2, "BY_NUMBER");
@@ -289,7 +300,7 @@ TEST_F(PgConnectionTest, TheFileLayersTableStatementsRunOnTheServer) {
   const TableSql& t = *tableSql(DocTable);
   exec(*db_, t.createTable(sqlDialect(SqlEngine::Server)));
   for (const std::string& index : t.createIndex) exec(*db_, index);
-  auto insert = prepare(*db_, t.insert);
+  auto insert = prepare(*db_, sqlDialect(SqlEngine::Server).skippingConflicts(t.insert), t.insertShape);
   ASSERT_TRUE(insert);
   std::vector<int64_t> ids;
   // Record texts are given in UTF-8 and held in 1251.
@@ -330,7 +341,7 @@ TEST_F(PgConnectionTest, TheFileLayersTableStatementsRunOnTheServer) {
 
   // The update of a record read at version 7: once, then the version read
   // is stale and nothing changes (the "changed since read" check).
-  auto update = prepare(*db_, t.update);
+  auto update = prepare(*db_, t.update, t.updateShape());
   ASSERT_TRUE(update);
   DocRecord changed{};
   changed.NUMBER = 2;
@@ -350,7 +361,7 @@ TEST_F(PgConnectionTest, TheFileLayersTableStatementsRunOnTheServer) {
   const std::string& c = t.columnNames[DOC::NAME];
   auto values =
       prepare(*db_, "SELECT x FROM (WITH RECURSIVE v(x) AS (SELECT min(" + c + ") FROM " + t.table +
-                        " WHERE 1 UNION ALL SELECT (SELECT min(" + c + ") FROM " + t.table + " WHERE 1 AND " +
+                        " UNION ALL SELECT (SELECT min(" + c + ") FROM " + t.table + " WHERE " +
                         c + ">x) FROM v WHERE x IS NOT NULL) SELECT x FROM v) w WHERE x IS NOT NULL");
   ASSERT_TRUE(values);
   std::vector<std::string> names;
@@ -373,6 +384,8 @@ TEST_F(PgConnectionTest, TheFileLayersReadFormsRunOnTheServer) {
     std::vector<int64_t> rows;  // the first column of each row
   };
   const std::string from = " FROM \"Doc\"";
+  const SqlDialect& server = sqlDialect(SqlEngine::Server);
+  auto tested = [&](const char* column) { return server.tested(quoteName(column)); };
   const Form forms[] = {
       // a read ahead by a key of several components, from a position on
       {"SELECT _id,_v" + from +
@@ -382,7 +395,8 @@ TEST_F(PgConnectionTest, TheFileLayersReadFormsRunOnTheServer) {
        {3, 4}},
       // the records equal to a position, the range's terms tested only
       {"SELECT _id" + from +
-           " WHERE +\"YEAR\">=? AND +\"YEAR\"<=? AND \"YEAR\"=? AND _id>? ORDER BY _id DESC LIMIT ?",
+           " WHERE " + tested("YEAR") + ">=? AND " + tested("YEAR") + "<=? AND \"YEAR\"=? AND _id>? ORDER BY _id "
+           "DESC LIMIT ?",
        {2024, 2025, 2025, 0, 5},
        {4, 3}},
       // mixed directions
@@ -396,10 +410,10 @@ TEST_F(PgConnectionTest, TheFileLayersReadFormsRunOnTheServer) {
        {7, 7, 1},
        {-1}},
       // the count of a range up to a limit, and its sum over the table
-      {"SELECT count(*) FROM (SELECT 1" + from + " WHERE 1 AND +\"YEAR\"=? LIMIT ?2)", {2025, 1}, {1}},
-      {"SELECT sum(\"SUM\")" + from + " NOT INDEXED WHERE 1 AND +\"YEAR\"=?", {2025}, {14}},
+      {"SELECT count(*) FROM (SELECT 1" + from + " WHERE " + tested("YEAR") + "=? LIMIT ?2) AS part", {2025, 1}, {1}},
+      {"SELECT sum(\"SUM\")" + from + server.wholeTable() + " WHERE " + tested("YEAR") + "=?", {2025}, {14}},
       // the highest number within a key's first component
-      {"SELECT max(\"NOMER\")" + from + " WHERE 1 AND \"YEAR\"=? AND \"ACTION\"=?", {2024, 0}, {2}},
+      {"SELECT max(\"NOMER\")" + from + " WHERE \"YEAR\"=? AND \"ACTION\"=?", {2024, 0}, {2}},
       {"SELECT (SELECT max(_id)" + from + ")-(SELECT min(_id)" + from + ")+1", {}, {4}},
   };
   for (const Form& f : forms) {
@@ -420,18 +434,20 @@ TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {
   exec(*db_, "INSERT INTO t(k, s) VALUES(1, '')");
   struct Case {
     const char* sql;
+    SqlShape shape;
     int code;
     const char* words;  // in the server's message
   };
+  const SqlShape insert{SqlVerb::Insert, "t"};
   const Case cases[] = {
-      {"INSERT INTO t(k, s) VALUES(1, '')", SQLITE_CONSTRAINT_UNIQUE, "t.k"},
-      {"INSERT INTO t(k, s) VALUES(2, NULL)", SQLITE_CONSTRAINT, "\"s\""},
-      {"SELECT * FROM missing", SQLITE_ERROR, "missing"},
-      {"SELEC 1", SQLITE_ERROR, "SELEC"},
+      {"INSERT INTO t(k, s) VALUES(1, '')", insert, SQLITE_CONSTRAINT_UNIQUE, "t.k"},
+      {"INSERT INTO t(k, s) VALUES(2, NULL)", insert, SQLITE_CONSTRAINT, "\"s\""},
+      {"SELECT * FROM missing", {}, SQLITE_ERROR, "missing"},
+      {"SELEC 1", {}, SQLITE_ERROR, "SELEC"},
   };
   for (const Case& c : cases) {
     int rc = SQLITE_OK;
-    auto st = db_->prepare(c.sql, rc);
+    auto st = db_->prepare(c.sql, c.shape, rc);
     if (st) rc = st->step();
     EXPECT_EQ(rc, c.code) << c.sql;
     EXPECT_EQ(db_->errorCode(), c.code) << c.sql;
@@ -442,12 +458,21 @@ TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {
   // alone, as on the file: the transaction goes on and keeps the rest.
   exec(*db_, "BEGIN");
   EXPECT_FALSE(db_->autocommit());
-  exec(*db_, "INSERT INTO t(k, s) VALUES(2, '')");
-  EXPECT_EQ(db_->exec("INSERT INTO t(k, s) VALUES(1, '')"), SQLITE_CONSTRAINT_UNIQUE);
+  exec(*db_, "INSERT INTO t(k, s) VALUES(2, '')", insert);
+  EXPECT_EQ(db_->exec("INSERT INTO t(k, s) VALUES(1, '')", insert), SQLITE_CONSTRAINT_UNIQUE);
   int rc = SQLITE_OK;
   EXPECT_FALSE(db_->prepare("SELECT * FROM missing", rc));
   EXPECT_EQ(rc, SQLITE_ERROR);
-  auto add = prepare(*db_, "INSERT INTO t(k, s) VALUES(?, '')");
+  // An INSERT of values skips a conflict, so as not to fail the
+  // transaction, then fails as given, naming the key.
+  const SqlDialect& server = sqlDialect(SqlEngine::Server);
+  auto skipping = [&](const std::string& given, int rows) {
+    SqlShape shape = insert;
+    shape.rowsGiven = rows;
+    shape.failing = given;
+    return prepare(*db_, server.skippingConflicts(given), shape);
+  };
+  auto add = skipping("INSERT INTO t(k, s) VALUES(?, '')", 1);
   ASSERT_TRUE(add);
   for (int64_t k : {1, 3}) {
     add->bindInt64(1, k);
@@ -455,15 +480,16 @@ TEST_F(PgConnectionTest, FailuresComeInSqliteCodesWithTheServersWords) {
     add->reset();
   }
   EXPECT_NE(db_->message().find("t.k"), std::string::npos) << "the key is named: " << db_->message();
-  exec(*db_, "UPDATE t SET k = 4 WHERE k = 3");
-  EXPECT_EQ(db_->exec("UPDATE t SET k = 1 WHERE k = 4"), SQLITE_CONSTRAINT_UNIQUE);
-  auto move = prepare(*db_, "UPDATE t SET s = ?, k = ? WHERE k = ?");
+  const SqlShape update{SqlVerb::Update, "t", true};
+  exec(*db_, "UPDATE t SET k = 4 WHERE k = 3", update);
+  EXPECT_EQ(db_->exec("UPDATE t SET k = 1 WHERE k = 4", update), SQLITE_CONSTRAINT_UNIQUE);
+  auto move = prepare(*db_, "UPDATE t SET s = ?, k = ? WHERE k = ?", update);
   ASSERT_TRUE(move);
   move->bindText(1, "moved");
   move->bindInt64(2, 2);
   move->bindInt64(3, 4);
   EXPECT_EQ(move->step(), SQLITE_CONSTRAINT_UNIQUE) << db_->message();
-  auto many = prepare(*db_, "INSERT OR FAIL INTO t(k, s) VALUES(?, ''), (?, '')");
+  auto many = skipping("INSERT INTO t(k, s) VALUES(?, ''), (?, '')", 2);
   ASSERT_TRUE(many);
   many->bindInt64(1, 5);
   many->bindInt64(2, 2);
@@ -507,7 +533,7 @@ TEST_F(PgConnectionTest, TheWriteLockMakesASecondWriterWaitThenBusy) {
 }
 
 // A write sent as SQL outside a transaction (a table emptied, a change of
-// the schema) takes the write lock as a single statement's write does, in
+// the schema), told so by its shape, takes the write lock as a single statement's write does, in
 // the one round trip that carries it: it waits for another writer's
 // transaction to end, and is told SQLITE_BUSY, leaving nothing open, when
 // that outlasts its wait.
@@ -521,15 +547,17 @@ TEST_F(PgConnectionTest, SqlWritingOutsideATransactionTakesTheWriteLock) {
   const std::string inIndex = "SELECT count(*) FROM pg_indexes WHERE indexname = 'by_k'";
   struct Case {
     const char* sql;
+    SqlVerb verb;
     const char* seen;  // what the holder reads of it
     int64_t before, after;
   };
   const Case cases[] = {
-      {"INSERT INTO t(k) VALUES(1),(2)", "SELECT count(*) FROM t", 0, 2},
-      {"UPDATE t SET k = k + 10", "SELECT sum(k) FROM t", 3, 23},
-      {"DELETE FROM t WHERE k = 11", "SELECT count(*) FROM t", 2, 1},
-      {"CREATE INDEX by_k ON t(k)", inIndex.c_str(), 0, 1},
-      {"ALTER TABLE t ADD COLUMN m INTEGER NOT NULL DEFAULT 7", "SELECT count(*) FROM t WHERE m = 7", -1, 1},
+      {"INSERT INTO t(k) VALUES(1),(2)", SqlVerb::Insert, "SELECT count(*) FROM t", 0, 2},
+      {"UPDATE t SET k = k + 10", SqlVerb::Update, "SELECT sum(k) FROM t", 3, 23},
+      {"DELETE FROM t WHERE k = 11", SqlVerb::Delete, "SELECT count(*) FROM t", 2, 1},
+      {"CREATE INDEX by_k ON t(k)", SqlVerb::Schema, inIndex.c_str(), 0, 1},
+      {"ALTER TABLE t ADD COLUMN m INTEGER NOT NULL DEFAULT 7", SqlVerb::Schema,
+       "SELECT count(*) FROM t WHERE m = 7", -1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -539,7 +567,7 @@ TEST_F(PgConnectionTest, SqlWritingOutsideATransactionTakesTheWriteLock) {
     uint64_t trips = 0;
     std::thread writer([&] {
       const uint64_t before = db_->roundTrips();
-      rc = db_->exec(c.sql);
+      rc = db_->exec(c.sql, {c.verb, "t"});
       trips = db_->roundTrips() - before;
       done = true;
     });
@@ -558,7 +586,7 @@ TEST_F(PgConnectionTest, SqlWritingOutsideATransactionTakesTheWriteLock) {
 
   // Held past the wait: busy, the write not made, no transaction left open.
   ASSERT_EQ(beginWrite(*holder, 1000), SQLITE_OK);
-  EXPECT_EQ(db_->exec("DELETE FROM t"), SQLITE_BUSY) << db_->message();
+  EXPECT_EQ(db_->exec("DELETE FROM t", {SqlVerb::Delete, "t"}), SQLITE_BUSY) << db_->message();
   EXPECT_EQ(db_->errorCode(), SQLITE_BUSY);
   EXPECT_TRUE(db_->autocommit());
   exec(*holder, "COMMIT");
@@ -731,7 +759,7 @@ int backend(PgConnection& c) { return PQbackendPID(c.handle()); }
 TEST_F(PgConnectionTest, AConnectionLostOutsideATransactionIsMadeAgainByWhatComesNext) {
   exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
   auto count = prepare(*db_, "SELECT count(*) FROM t");
-  auto add = prepare(*db_, "INSERT INTO t(k) VALUES(?)");
+  auto add = prepare(*db_, "INSERT INTO t(k) VALUES(?)", {SqlVerb::Insert, "t"});
   ASSERT_TRUE(count && add);
   auto rows = [&] {
     const int rc = count->step();
@@ -801,7 +829,7 @@ TEST_F(PgConnectionTest, AConnectionLostOutsideATransactionIsMadeAgainByWhatCome
 // server rolled it back whole, and the next transaction goes on as usual.
 TEST_F(PgConnectionTest, AConnectionLostInsideATransactionFailsItWhole) {
   exec(*db_, "CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)");
-  auto add = prepare(*db_, "INSERT INTO t(k) VALUES(?)");
+  auto add = prepare(*db_, "INSERT INTO t(k) VALUES(?)", {SqlVerb::Insert, "t"});
   ASSERT_TRUE(add);
   struct Case {
     const char* name;
@@ -846,7 +874,7 @@ TEST(PgConnectionRestart, AStatementAfterTheServerRestartedRunsOnANewSession) {
   auto db = PgConnection::open(address, rc, message);
   ASSERT_TRUE(db) << message;
   ASSERT_EQ(db->exec("CREATE TABLE t(_id INTEGER PRIMARY KEY AUTOINCREMENT, k INTEGER NOT NULL)"), SQLITE_OK);
-  auto add = db->prepare("INSERT INTO t(k) VALUES(?)", rc);
+  auto add = db->prepare("INSERT INTO t(k) VALUES(?)", {SqlVerb::Insert, "t"}, rc);
   ASSERT_TRUE(add) << db->message();
   add->bindInt64(1, 1);
   ASSERT_EQ(add->step(), SQLITE_DONE) << db->message();

@@ -3,6 +3,7 @@
 // same whether one statement makes them or the records are read ahead (a
 // transaction open on the data's connection, or the data on a server).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/store/row_copy.h"
+#include "platform/store/read_fault.h"
 #include "platform/store/sql_result.h"
 #include "platform/store/transaction.h"
 #include "tests/platform/store/store_fixture.h"
@@ -242,6 +244,46 @@ TEST_F(RowCopyTest, TestsPickTheRecordsExactly) {
     std::vector<Long> numbers;
     for (const Row& r : copied(march(c.tests))) numbers.push_back(std::get<1>(r));
     EXPECT_EQ(numbers, c.numbers);
+  }
+}
+
+// A read that fails part way through a copy, of the records or of the
+// partners a test looks at, fails the copy with the read's error: a copy
+// missing rows never passes for the whole.
+TEST_F(RowCopyTest, AReadThatFailsFailsTheCopy) {
+  for (Long n = 1; n <= 4; ++n) {
+    addDoc(n, kFirst, n, "1.00", 0, std::string(1, char('a' + n)));
+    addLine(n, 1);
+    addLine(n, 2);
+  }
+  const RowCopy withLine2 = march({{.kind = CopyTest::Kind::HasPartner,
+                                    .field = DOC::NUMBER,
+                                    .value = 2,
+                                    .partner = &LineTable,
+                                    .key = LIN::BY_DOC,
+                                    .partnerField = LIN::NPP}});
+  struct Case {
+    const char* what;
+    const TableDesc* failing;
+    int after;  // reads that succeed first
+  };
+  const Case cases[] = {
+      {"the records", &DocTable, 2},
+      {"a partner of the first record", &LineTable, 1},
+      {"a partner of the last record", &LineTable, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(found.empty(), Status::Ok);
+    // Read ahead, as on a server or inside a transaction.
+    Transaction t({&docs, &lines}, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(t.started());
+    failWalkReadForTests(c.failing, c.after, SQLITE_IOERR);
+    int64_t added = -1;
+    EXPECT_NE(AddCopies(found, docs, withLine2, added), Status::Ok);
+    failWalkReadForTests(nullptr, 0, 0);
+    EXPECT_NE(found.errorCode(), 0);
+    t.rollback();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -1064,7 +1065,7 @@ TEST_F(TableFileTest, AWriteSentAsSqlWaitsForAnotherCopysTransaction) {
       {"a table emptied", [](TableFile& f) { return f.empty(); }, "SELECT count(*) FROM \"Doc\"", 1, 0},
       {"a key made",
        [](TableFile& f) {
-         return f.database()->exec("CREATE INDEX \"Doc_extra\" ON \"Doc\"(\"NOMER\")") == SQLITE_OK
+         return f.database()->exec("CREATE INDEX \"Doc_extra\" ON \"Doc\"(\"NOMER\")", {.verb = SqlVerb::Schema}) == SQLITE_OK
                     ? Status::Ok
                     : Status::Failed;
        },
@@ -1332,6 +1333,102 @@ TEST_F(TableFileTest, ScratchTableLivesInTheFileItsHookNames) {
   scratch.close();
   // Closed, nothing holds the file: it can go.
   EXPECT_TRUE(std::filesystem::remove("first.tmp"));
+}
+
+// A work file goes with its window: its journal never reaches the disk, yet
+// a transaction on it still rolls back whole. A file named at run time and
+// kept (the column layouts) keeps its journal beside it, so that a crash
+// mid-write leaves it as it was. Either is made with its keys.
+TEST_F(TableFileTest, ThrowawayFilesKeepTheirJournalInMemoryAndKeptOnesOnDisk) {
+  static const TableDesc keyed = [] {
+    TableDesc d = DocTable;
+    d.file = {};
+    return d;
+  }();
+  struct Case {
+    const char* name;
+    bool throwaway;
+  } cases[] = {{"work.tmp", true}, {"layouts.tlx", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (folder_ / c.name).string();
+    if (c.throwaway) markThrowawayFile(path);
+    DocRecord r{};
+    TableFile f(keyed, &r);
+    f.setNameHook([&] { return std::string(c.name); });
+    ASSERT_EQ(f.open(), Status::Ok) << f.errorText();
+    EXPECT_EQ(f.database()->kind(), c.throwaway ? DatabaseKind::Throwaway : DatabaseKind::Scratch);
+    r.NUMBER = 1;
+    r.NAME = "Первый";
+    ASSERT_EQ(f.add(), Status::Ok) << f.errorText();
+    ASSERT_EQ(f.database()->begin(kWriteWait), Status::Ok);
+    r = DocRecord{};
+    r.NUMBER = 2;
+    r.NAME = "Второй";
+    ASSERT_EQ(f.add(), Status::Ok) << f.errorText();
+    EXPECT_EQ(std::filesystem::exists(path + "-journal"), !c.throwaway);
+    f.database()->rollback();
+    EXPECT_EQ(f.records(), 1);
+    r = DocRecord{};
+    r.NUMBER = 3;
+    r.NAME = "Первый";
+    EXPECT_EQ(f.add(), Status::DuplicateKey);
+    f.close();
+    unmarkThrowawayFile(path);
+  }
+}
+
+// A throwaway file that is there already (a snapshot handed to a report) is
+// opened as it is; a name another program's file holds is refused, that
+// file left as it was.
+TEST_F(TableFileTest, ThrowawayFileThereAlreadyIsOpenedAsItIs) {
+  const auto withRows = [](const std::string& name) {
+    ScratchRecord row{};
+    TableFile made(ScratchTable, &row);
+    made.setNameHook([&] { return name; });
+    ASSERT_EQ(made.open(), Status::Ok);
+    for (Long n : {1, 2}) {
+      row.NUMBER = n;
+      ASSERT_EQ(made.add(), Status::Ok);
+    }
+  };
+  const auto withText = [](const std::string& text) {
+    return [text](const std::string& name) { std::ofstream(name, std::ios::binary) << text; };
+  };
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    Status open;
+    int64_t records;
+  } cases[] = {
+      {"nothing", [](const std::string&) {}, Status::Ok, 0},
+      {"a snapshot of two rows", withRows, Status::Ok, 2},
+      {"an empty file", withText(""), Status::Ok, 0},
+      {"another program's file", withText(std::string(5000, 'x')), Status::NotOpen, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = (folder_ / ("snapshot" + std::to_string(++n) + ".tmp")).string();
+    c.make(name);
+    std::error_code ec;
+    const auto sizeBefore = std::filesystem::file_size(name, ec);
+    markThrowawayFile(name);
+    ScratchRecord row{};
+    TableFile f(ScratchTable, &row);
+    f.setNameHook([&] { return name; });
+    ASSERT_EQ(f.open(), c.open);
+    if (c.open == Status::Ok) {
+      EXPECT_EQ(f.records(), c.records);
+      row.NUMBER = 9;
+      EXPECT_EQ(f.add(), Status::Ok) << f.errorText();
+      EXPECT_EQ(f.records(), c.records + 1);
+    } else {
+      EXPECT_EQ(std::filesystem::file_size(name), sizeBefore);
+    }
+    f.close();
+    unmarkThrowawayFile(name);
+  }
 }
 
 TEST_F(TableFileTest, FieldOrderSortsWideDecimalsByValue) {
