@@ -1,5 +1,15 @@
 include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
 
+# Files a unity build (WORK_UNITY_BUILD) compiles alone, outside the
+# batches of their folder: each defines, in its anonymous namespace, a
+# name that a neighbour defines as well (kHelp, kWidth, Column), which one
+# joined translation unit would see twice.
+#
+#   work_unity_alone(<file>...)
+function(work_unity_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # One library per folder: every source file in the folder belongs to it, so
 # adding a file needs no edit here. What it links and includes is checked
 # against the layers (cmake/layers.cmake).

@@ -7,6 +7,10 @@
 
 void Tell(std::string_view text);
 
+// The program's question: `text` under the caption "Вопрос" with the buttons
+// "Да" and "Нет", "Нет" the default; true when the answer is "Да".
+bool Ask(std::string_view text);
+
 // " Нет доступа к данным для выполнения операции !": a write of this thread
 // could not begin. On a server, with what keeps the data as the server told
 // it ("… выполняется пересчет остатков").

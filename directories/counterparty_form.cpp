@@ -19,11 +19,6 @@
 
 namespace {
 
-bool ask(const char* text) {
-  return ui::message(text, "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
-                     ui::button::No) == ui::button::Yes;
-}
-
 // The registration reason code a taxpayer registered by default has: the
 // first four characters of the taxpayer number, blanks included, and
 // "01001".
@@ -40,7 +35,7 @@ void fillBank(ClientsRecord& c) {
   if (banks.useFile() != Status::Ok || banks.file().records() == 0)
     return Tell(
         " Необходимо загрузить информацию об БИК| (адрес сервера указан на заставке \"О Программе ...\")");
-  if (!ask("Считать информацию о банке по БИК ?")) return;
+  if (!Ask("Считать информацию о банке по БИК ?")) return;
   banks.clear();
   banks.rec.NEWNUM = std::string(utf8Left(c.BIK1.str(), 9));
   // A read that failed is told as such, not as a BIK typed wrong.
@@ -195,7 +190,7 @@ void Form_Client() {
 
   form.onAccepted(kppButton, [&] {
     if (c.INN.isBlank()) return Tell(" У контрагента не указан ИНН !");
-    if (!ask(" Выполнить расчет КПП на основании ИНН ? || Внимание !| Расчет КПП производится на "
+    if (!Ask(" Выполнить расчет КПП на основании ИНН ? || Внимание !| Расчет КПП производится на "
              "основании данных о регистрации| контрагента по умолчанию и его обязательно необходимо "
              "проверить !|"))
       return;
@@ -203,18 +198,18 @@ void Form_Client() {
     kppField.focus();
   });
   form.onAccepted(copyLegal, [&] {
-    if (!ask(" Копировать юридический адрес в поле фактического адреса ?")) return;
+    if (!Ask(" Копировать юридический адрес в поле фактического адреса ?")) return;
     c.FADRESS = c.ADRESS;
     actualField.focus();
   });
   form.onAccepted(copyActual, [&] {
-    if (!ask(" Копировать фактический адрес в поле грузореквизитов контрагента ?")) return;
+    if (!Ask(" Копировать фактический адрес в поле грузореквизитов контрагента ?")) return;
     c.GRUZ = c.FADRESS;
     cargoField.focus();
   });
   form.onAccepted(bankButton, [&] { fillBank(c); });
   form.onAccepted(swapButton, [&] {
-    if (!ask(" Поменять местами расчетный и корреспондентский счета ?")) return;
+    if (!Ask(" Поменять местами расчетный и корреспондентский счета ?")) return;
     std::swap(c.COUNT1, c.COUNT2);
     correspondentField.focus();
   });

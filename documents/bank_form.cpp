@@ -11,6 +11,7 @@
 #include "documents/activity_kind_items.h"
 #include "documents/payment_document_form.h"
 #include "documents/rules/exchange_format.h"
+#include "documents/help_pages.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture_text.h"
 #include "platform/ui/control_resizer.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kHelp = "BrowseBank.htm";
 constexpr const char* kBlacklisted = " Операции по контрагенту запрещены - он в черном списке !";
 
 // The caption of the form's tab: the stock document the statement pays,
@@ -42,7 +42,7 @@ void Form_Bank() {
   ui::RecordForm form(bank, &bank.relations(),
                       {.procedure = "Form_Bank",
                        .icon = "mail-send-receive",
-                       .help = kHelp,
+                       .help = kBankHelp,
                        .dialog = true,
                        .focusHighlighter = true});
   ShowPostedOnly(form, b.PROVODKA != 0);

@@ -14,6 +14,7 @@
 #include "core/later_procedures.h"
 #include "documents/payment_document_list.h"
 #include "documents/rules/paid_sums.h"
+#include "documents/help_pages.h"
 #include "platform/runtime/picture_text.h"
 #include "platform/ui/colours.h"
 #include "shell/calendar.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr const char* kHelp = "BrowseBank.htm";
 constexpr const char* kIcon = "mail-send-receive";
 constexpr int kNumberColumn = 0, kDayColumn = 2, kSumColumn = 6, kKindColumn = 9;
 constexpr int kAmountTab = 6;
@@ -135,7 +135,7 @@ PaymentListDescription BankList::description() {
   const ui::Join kind{.table = &vid_, .key = VID::BY_NUMBER, .links = {BAN::VID}};
   return {
       .title = "Выписки из банка",
-      .window = {.procedure = "Browse_Bank", .icon = kIcon, .help = kHelp, .minSize = {420, 120}},
+      .window = {.procedure = "Browse_Bank", .icon = kIcon, .help = kBankHelp, .minSize = {420, 120}},
       .start = start_,
       .end = end_,
       .period = {.fromPrompt = "?PROMPT5",

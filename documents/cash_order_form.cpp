@@ -14,6 +14,7 @@
 #include "documents/payment_document_form.h"
 #include "documents/rules/payment_order_rules.h"
 #include "documents/rules/payment_vat.h"
+#include "documents/help_pages.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/runtime/picture_text.h"
@@ -24,13 +25,6 @@
 #include "shell/calendar.h"
 
 namespace {
-
-constexpr const char* kHelp = "BrowseKass.htm";
-
-bool ask(const char* text) {
-  return ui::message(text, "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
-                     ui::button::No) == ui::button::Yes;
-}
 
 // The stock document the order pays, while it exists.
 std::optional<ShetRecord> paidDocument(Long number) {
@@ -55,7 +49,7 @@ void Form_Kass() {
   ui::RecordForm form(kass, &kass.relations(),
                       {.procedure = "Form_Kass",
                        .icon = "x-office-document",
-                       .help = kHelp,
+                       .help = kCashHelp,
                        // wide enough for the caption of the stock document paid
                        .minSize = {400, 0},
                        .dialog = true,
@@ -220,12 +214,12 @@ void Form_Kass() {
   });
   form.onAccepted(pickOwn, [&] { parties.chooseOwn(); });
   form.onAccepted(clearPartner, [&] {
-    if (!ask("Удалить реквизиты контрагента ?")) return;
+    if (!Ask("Удалить реквизиты контрагента ?")) return;
     k.POTREB = 0;
     parties.fetch();
   });
   form.onAccepted(clearOwn, [&] {
-    if (!ask("Удалить реквизиты предприятия ?")) return;
+    if (!Ask("Удалить реквизиты предприятия ?")) return;
     k.PAY = 0;
     parties.fetch();
   });

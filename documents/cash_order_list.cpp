@@ -18,13 +18,13 @@
 #include "core/later_procedures.h"
 #include "documents/payment_document_list.h"
 #include "documents/rules/paid_sums.h"
+#include "documents/help_pages.h"
 #include "platform/ui/table_items.h"
 #include "shell/calendar.h"
 #include "shell/sum_bank.h"
 
 namespace {
 
-constexpr const char* kHelp = "BrowseKass.htm";
 constexpr const char* kIcon = "x-office-document";
 constexpr std::chrono::seconds kPostingWait{1};
 constexpr int kNumberColumn = 0, kDayColumn = 2, kSumColumn = 7;
@@ -154,7 +154,7 @@ PaymentListDescription CashOrderList::description() {
   const ui::Join firm{.table = &Clients2(), .key = CL2::BY_NUMBER, .links = {KAS::PAY}};
   return {
       .title = "Кассовые ордера",
-      .window = {.procedure = "Browse_Kass", .icon = kIcon, .help = kHelp, .minSize = {560, 150}},
+      .window = {.procedure = "Browse_Kass", .icon = kIcon, .help = kCashHelp, .minSize = {560, 150}},
       .start = start_,
       .end = end_,
       .period = {.fromPrompt = "?PROMPT1",

@@ -8,17 +8,12 @@
 #include "core/work_date.h"
 #include "documents/activity_kind_items.h"
 #include "documents/payment_document_form.h"
+#include "documents/help_pages.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture_text.h"
 #include "platform/ui/control_resizer.h"
 #include "platform/ui/record_form.h"
 #include "shell/calendar.h"
-
-namespace {
-
-constexpr const char* kHelp = "BrowseFall.htm";
-
-}  // namespace
 
 void Form_Fall() {
   auto& fall = Fall();
@@ -26,7 +21,7 @@ void Form_Fall() {
   ui::RecordForm form(fall, &fall.relations(),
                       {.procedure = "Form_Fall",
                        .icon = "task-past-due",
-                       .help = kHelp,
+                       .help = kDebtHelp,
                        .dialog = true,
                        .focusHighlighter = true});
   ShowPostedOnly(form, f.PROVODKA != 0);

@@ -9,6 +9,7 @@
 #include "documents/debt_form.h"
 #include "documents/document_icons.h"
 #include "documents/payment_document_list.h"
+#include "documents/help_pages.h"
 #include "platform/runtime/picture.h"
 #include "platform/ui/colours.h"
 #include "platform/ui/events.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kHelp = "BrowseFall.htm";
 constexpr const char* kIcon = "task-past-due";
 constexpr int kNumberColumn = 0, kDayColumn = 2, kSumColumn = 4, kKindColumn = 5;
 
@@ -41,7 +41,7 @@ void Browse_Fall() {
   const ui::Join kind{.table = &vid, .key = VID::BY_NUMBER, .links = {FAL::VID}};
   PaymentListFrame frame(
       {.title = "Долги",
-       .window = {.procedure = "Browse_Fall", .icon = kIcon, .help = kHelp, .minSize = {360, 100}},
+       .window = {.procedure = "Browse_Fall", .icon = kIcon, .help = kDebtHelp, .minSize = {360, 100}},
        .start = date1,
        .end = date2,
        .period = {.fromPrompt = "?PROMPT5",

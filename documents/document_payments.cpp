@@ -17,6 +17,7 @@
 #include "core/later_procedures.h"
 #include "documents/rules/paid_sums.h"
 #include "documents/rules/stock_posting.h"
+#include "documents/help_pages.h"
 #include "platform/runtime/picture.h"
 #include "platform/store/transaction.h"
 #include "platform/store/view_reader.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr const char* kHelp = "BrowseSclad.htm";
 constexpr std::chrono::seconds kPaymentWait{1};
 constexpr uint32_t kWeekend = 0x0000ff, kWeekendSelected = 0x00ffff;
 
@@ -301,7 +301,7 @@ void Browse_Oplata(const Long& number, Byte& reload) {
   Byte cashFlag = 0, bankFlag = 0;
 
   ui::WindowController w(windowTitle(doc.rec),
-                         {.procedure = "Browse_Oplata", .help = kHelp, .minSize = {360, 160}});
+                         {.procedure = "Browse_Oplata", .help = kStockHelp, .minSize = {360, 160}});
   auto& paid = w.row();
   paid.text(&itog3, "s60", {.name = "?LOC:ITOG3"});
   paid.stretch();

@@ -56,11 +56,6 @@ void notice(const std::string& text, ui::MessageIcon icon = ui::MessageIcon::Exc
   ui::message(text, "Сообщение", icon);
 }
 
-bool ask(const char* text) {
-  return ui::message(text, "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
-                     ui::button::No) == ui::button::Yes;
-}
-
 const char* rowPricePicture(Byte setPrice) {
   return setPrice == 1 ? "n-22.2b" : setPrice == 2 ? "n-22.3b" : "n-22.4b";
 }
@@ -416,7 +411,7 @@ int GoodsPicking::pickRow(int request) {
 // stock at the row's price.
 void GoodsPicking::pickAllRows() {
   if (viewing_ || list_.empty()) return;
-  if (ask(" Выписать все остатки товаров видимых в текущем списке ?")) {
+  if (Ask(" Выписать все остатки товаров видимых в текущем списке ?")) {
     const Tab& tab = tabs_[size_t(std::clamp(list_.sheet()->selected(), 1, int(tabs_.size())) - 1)];
     PickedGoods next = picks_;
     auto nextLines = pickLines_;
@@ -471,7 +466,7 @@ void GoodsPicking::writeToDocument() {
 }
 
 void GoodsPicking::clearPicks() {
-  if (ask("Сбросить все выписанные позиции ?")) {
+  if (Ask("Сбросить все выписанные позиции ?")) {
     picks_.clear();
     pickLines_.clear();
     showPicks();

@@ -10,6 +10,7 @@
 #include "documents/file_error_text.h"
 #include "documents/rules/exchange_files.h"
 #include "documents/rules/exchange_loader.h"
+#include "documents/help_pages.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_controller.h"
@@ -17,8 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kHelp = "BrowseSclad.htm";
 
 std::string startFolder(const std::string& folder) {
   std::error_code ec;
@@ -108,7 +107,7 @@ void LoadShet(const std::string& fileName, const std::string& copyName, Byte dir
   }
 
   ui::WindowController w(header.found ? "Загрузить документ ?" : "В файле нет данных о документе !",
-                         {.procedure = "LoadShet", .help = kHelp, .dialog = true});
+                         {.procedure = "LoadShet", .help = kStockHelp, .dialog = true});
   auto& summary = w.group(" Параметры загружаемого документа ", {.name = "?GROUP1"});
   auto label = [](ui::Container& row, const char* text, const char* name) {
     row.prompt(text, {.name = name, .width = 80});
@@ -173,7 +172,7 @@ void LoadShet(const std::string& fileName, const std::string& copyName, Byte dir
   auto& no = buttons.button("Нет", {.name = "?CANCELBUTTON", .tip = "Отменить операцию", .isCancel = true});
   auto& help = buttons.button("Справка", {.name = "?HELP"});
 
-  w.onAccepted(help, [] { ui::showHelp(kHelp); });
+  w.onAccepted(help, [] { ui::showHelp(kStockHelp); });
   w.onAccepted(no, [&] { w.close(); });
   w.onAccepted(yes, [&] {
     w.close();

@@ -27,11 +27,6 @@ namespace {
 
 constexpr const char* kIcon = "document-send";
 
-bool ask(const std::string& text) {
-  return ui::message(text, "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
-                     ui::button::No) == ui::button::Yes;
-}
-
 // The code chosen from a popup of "code - meaning" items, the last of which
 // cancels; nothing when it was cancelled.
 struct CodeItem {
@@ -377,7 +372,7 @@ bool PaymentOrderForm::amountFits() {
 }
 
 void PaymentOrderForm::clearPurpose() {
-  if (!ask(" Удалить назначение платежа ?")) return;
+  if (!Ask(" Удалить назначение платежа ?")) return;
   p_.NP = "";
   length_ = 0;
   purposeBox_->focus();
@@ -388,7 +383,7 @@ void PaymentOrderForm::clearPurpose() {
 void PaymentOrderForm::addVatToPurpose() {
   if (p_.S1.isZero()) return Tell(" Для расчета НДС необходимо указать сумму документа !");
   const std::string sentence = VatSentence(p_.S1.value(), rate_.value(), set_.FORMATS);
-  if (!ask(" Добавить в назначение платежа строку:| " + sentence)) return;
+  if (!Ask(" Добавить в назначение платежа строку:| " + sentence)) return;
   std::optional<std::string> joined = AppendToPurpose(p_.NP.str(), sentence);
   if (!joined)
     return Tell(

@@ -11,6 +11,7 @@
 #include "documents/rules/exchange_files.h"
 #include "documents/rules/exchange_writer.h"
 #include "documents/send_mail.h"
+#include "documents/help_pages.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/settings_store.h"
 #include "platform/ui/messages.h"
@@ -19,8 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kHelp = "BrowseSclad.htm";
 
 // The folder a file dialog starts in: the given one while it exists, else
 // the user's home folder. The program's current folder is never changed.
@@ -86,7 +85,8 @@ void SaveShet(const std::string& fileName) {
   SaveFileName = fileName;
   SaveOut file(SaveFailures::Kept);
 
-  ui::WindowController w("Записать документ ?", {.procedure = "SaveShet", .help = kHelp, .dialog = true});
+  ui::WindowController w("Записать документ ?",
+                         {.procedure = "SaveShet", .help = kStockHelp, .dialog = true});
   auto& passwordRow = w.row();
   passwordRow.prompt("Пароль:", {.name = "?PROMPT1", .width = 40});
   passwordRow.entry(&password, "s40",
@@ -112,7 +112,7 @@ void SaveShet(const std::string& fileName) {
     MailAccount a = LoadMailAccount();
     Ask_MailAccount(a);
   });
-  w.onAccepted(help, [] { ui::showHelp(kHelp); });
+  w.onAccepted(help, [] { ui::showHelp(kStockHelp); });
   w.onAccepted(no, [&] { w.close(); });
   w.onAccepted(yes, [&] {
     w.close();

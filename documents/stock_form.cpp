@@ -15,6 +15,7 @@
 #include "documents/activity_kind_items.h"
 #include "documents/rules/line_arithmetic.h"
 #include "documents/stock_lines.h"
+#include "documents/help_pages.h"
 #include "platform/store/walk_end.h"
 #include "shell/calendar.h"
 #include "platform/runtime/codepage.h"
@@ -30,17 +31,11 @@
 
 namespace {
 
-constexpr const char* kHelp = "BrowseSclad.htm";
 constexpr const char* kPersonTip =
     "Нажмите кнопку Plus или\nправую кнопку мыши для\nвызова списка ответственных лиц";
 constexpr const char* kBlackList = " Операции по контрагенту запрещены - он в черном списке !";
 // What the document date's calendar button drags onto the other dates.
 constexpr const char* kMinusDate = "MinusDate";
-
-bool ask(const char* text) {
-  return ui::message(text, "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
-                     ui::button::No) == ui::button::Yes;
-}
 
 // The lines of stored document `number` whose VAT rate has no bucket of
 // the books, as " по ставке 5 % (строка № 3)"; empty when every rate has
@@ -327,7 +322,7 @@ void NextDocumentNumber(Byte kind, Long& number, Date date, Byte direction) {
   const char* question = kind == 1 ? "Установить порядковый номер накладной ?"
                          : kind == 2 ? "Установить порядковый номер счета-фактуры ?"
                                      : "Установить порядковый номер доверенности ?";
-  if (!ask(question)) return;
+  if (!Ask(question)) return;
   auto& other = Shet2();
   TableFile& f = other.file();
   other.clear();
@@ -578,7 +573,7 @@ void StockForm::takeTypedParty(Long& field, bool own, ui::Control& entry) {
 }
 
 void StockForm::takeDefaultEnterprise() {
-  if (!ask(" Установить предприятие по умолчанию из настройки программы ?")) return;
+  if (!Ask(" Установить предприятие по умолчанию из настройки программы ?")) return;
   auto& enterprises = Clients2();
   if (FetchByNumber(enterprises, SetUp().rec.PAY) == Status::Ok) {
     d_.PAY = own_.NOMER;
@@ -607,7 +602,7 @@ bool StockForm::maySave() {
   }
   // A rate no column of the books takes is never left out of them unseen.
   const std::string unbucketed = unbucketedRates(d_.NUMBER);
-  if (!unbucketed.empty() && !ask((" НДС" + unbucketed +
+  if (!unbucketed.empty() && !Ask((" НДС" + unbucketed +
                                    " не войдет ни в одну графу книги продаж и книги покупок, только в итог "
                                    "документа.|Сохранить документ ?")
                                       .c_str()))
@@ -626,7 +621,7 @@ void Form_Sclad(Long& priceKind, bool copy) {
   ui::RecordForm form(shet, &shet.relations(),
                       {.procedure = "Form_Sclad",
                        .icon = "x-office-document",
-                       .help = kHelp,
+                       .help = kStockHelp,
                        .dialog = true,
                        .focusHighlighter = true});
   // A posted document is only ever shown.

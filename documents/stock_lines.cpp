@@ -35,11 +35,6 @@ constexpr uint32_t kUnboundText = 0x0000ff;      // red
 constexpr uint32_t kUnboundSelected = 0x00ffff;  // yellow on the selection
 constexpr int kNameColumn = 1;
 
-bool ask(const char* text) {
-  return ui::message(text, "Вопрос", ui::MessageIcon::Question, ui::button::Yes | ui::button::No,
-                     ui::button::No) == ui::button::Yes;
-}
-
 std::string quantityPicture(Byte setKolvo) {
   switch (setKolvo) {
     case 1: return "n15b";
@@ -357,7 +352,7 @@ void DocumentLines::State::viewGoodsCard() {
 }
 
 void DocumentLines::State::deleteAllLines() {
-  if (!ask(" Удалить все позиции из содержания документа ?")) return;
+  if (!Ask(" Удалить все позиции из содержания документа ?")) return;
   writeAllLines(d.NUMBER, [this] { return spisok.file().erase() == Status::Ok; });
   written();
   list.list().focus();
@@ -365,7 +360,7 @@ void DocumentLines::State::deleteAllLines() {
 
 // Every line becomes free text.
 void DocumentLines::State::unbindAllLines() {
-  if (!ask("Сбросить привязку всех позиций складского документа к товарам на складе ?")) return;
+  if (!Ask("Сбросить привязку всех позиций складского документа к товарам на складе ?")) return;
   writeAllLines(d.NUMBER, [this] {
     if (spisok.rec.TOVAR == 0) return true;
     spisok.rec.TOVAR = 0;

@@ -22,6 +22,7 @@
 #include "documents/rules/print_marks.h"
 #include "documents/save_shet.h"
 #include "documents/stock_posting_windows.h"
+#include "documents/help_pages.h"
 #include "platform/runtime/codepage.h"
 #include "platform/runtime/picture.h"
 #include "platform/runtime/settings_store.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr const char* kHelp = "BrowseSclad.htm";
 constexpr std::chrono::seconds kCopyWait{5};
 constexpr uint32_t kWeekend = 0x0000ff, kYellow = 0x00ffff, kMarked = 0xff00ff;
 constexpr const char* kSaleBookIcon = "emblem-important";
@@ -377,7 +377,7 @@ StockList::StockList(Byte action, bool viewOnly)
       viewOnly_(viewOnly),
       w_(receipts_ ? "Приход склада" : "Расход склада", {.procedure = "Browse_Sclad",
                                                          .icon = receipts_ ? "go-down" : "go-up",
-                                                         .help = kHelp,
+                                                         .help = kStockHelp,
                                                          .minSize = {400, 200}}),
       top_(declareTop()),
       list_(w_, shet_, &shet_.relations(), stockColumns(d_, clients_),

@@ -12,6 +12,7 @@
 #include "core/later_procedures.h"
 #include "documents/rules/quantity_text.h"
 #include "documents/rules/stock_posting.h"
+#include "documents/help_pages.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/ui/browse_list.h"
 #include "platform/ui/column_auto_sizer.h"
@@ -20,8 +21,6 @@
 #include "platform/ui/window_controller.h"
 
 namespace {
-
-constexpr const char* kHelp = "BrowseSclad.htm";
 
 // The document line the posting windows head with.
 void documentLine(ui::Container& where) {
@@ -96,7 +95,8 @@ void Ask_Move(Byte& reload) {
              : (issue ? "Списать товары со склада ?" : "Зачислить товары на склад ?");
   // Fixed to what its controls ask: the options hidden for an undo leave no
   // room behind, whatever size the window had the last time.
-  ui::WindowController w(title, {.procedure = "Ask_Move", .help = kHelp, .dialog = true, .resizable = false});
+  ui::WindowController w(title,
+                         {.procedure = "Ask_Move", .help = kStockHelp, .dialog = true, .resizable = false});
   documentLine(w.group(" Документ ", {.name = "?GROUP2"}));
   auto& paid = w.group(" Текущая оплата документа ", {.name = "?GROUP3"});
   auto& paidRow = paid.row();
@@ -165,7 +165,7 @@ void Browse_ETovar() {
   const auto free = [&] { return Decimal(t.KOLVO) - Decimal(t.REZERV); };
 
   ui::WindowController w("Перерасход товаров при попытке списании со склада !",
-                         {.procedure = "Browse_ETovar", .help = kHelp, .minSize = {300, 120}});
+                         {.procedure = "Browse_ETovar", .help = kStockHelp, .minSize = {300, 120}});
   documentLine(w);
   const ui::Join goods{.table = &tovar, .key = TOV::BY_NUMBER, .links = {WOR::NUMBER}};
   const auto quantity = [](std::function<Decimal()> value) {

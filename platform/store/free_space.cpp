@@ -6,16 +6,16 @@
 
 namespace {
 
-std::mutex probeMutex;
-FreeSpaceProbe probe;
+std::mutex spaceProbeMutex;
+FreeSpaceProbe spaceProbe;
 
 }  // namespace
 
 std::optional<int64_t> freeSpace(const std::string& folder) {
   FreeSpaceProbe ask;
   {
-    std::lock_guard lock(probeMutex);
-    ask = probe;
+    std::lock_guard lock(spaceProbeMutex);
+    ask = spaceProbe;
   }
   if (ask) return ask(folder);
   struct statvfs s {};
@@ -24,6 +24,6 @@ std::optional<int64_t> freeSpace(const std::string& folder) {
 }
 
 void setFreeSpaceProbe(FreeSpaceProbe p) {
-  std::lock_guard lock(probeMutex);
-  probe = std::move(p);
+  std::lock_guard lock(spaceProbeMutex);
+  spaceProbe = std::move(p);
 }

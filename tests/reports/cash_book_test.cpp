@@ -11,12 +11,10 @@
 #include "reports/cash_book.h"
 #include "platform/runtime/codepage.h"
 #include "tests/reports/register_fixture.h"
+#include "tests/reports/report_months.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {
-
-const Date kStart = Date::fromYmd(2007, 2, 1);
-const Date kEnd = Date::fromYmd(2007, 2, 28);
 
 class CashBookTest : public RegisterTest {
  protected:
@@ -38,15 +36,15 @@ class CashBookTest : public RegisterTest {
     });
     order(2, 1, Date::fromYmd(2007, 1, 31), "500.00", own);
     order(1, 2, Date::fromYmd(2007, 1, 15), "120.50", own);
-    order(2, 7, kStart, "100.00", own, [&](KassRecord& k) {
+    order(2, 7, kFeb1, "100.00", own, [&](KassRecord& k) {
       k.POTREB = romashka;
       k.LIZ = payer;
       k.KS = "50.01";
     });
-    order(1, 3, kStart, "30.25", own, [](KassRecord& k) { k.KS = "50.01"; });
-    order(2, 2, kStart, "10.00", own, [](KassRecord& k) { k.KS = "62.01"; });
-    order(2, 9, kEnd, "1.01", second);
-    order(2, 10, kEnd, "50.00", own, [](KassRecord& k) { k.SPISANO = 0; });
+    order(1, 3, kFeb1, "30.25", own, [](KassRecord& k) { k.KS = "50.01"; });
+    order(2, 2, kFeb1, "10.00", own, [](KassRecord& k) { k.KS = "62.01"; });
+    order(2, 9, kFeb28, "1.01", second);
+    order(2, 10, kFeb28, "50.00", own, [](KassRecord& k) { k.SPISANO = 0; });
     order(2, 11, Date::fromYmd(2007, 3, 1), "70.00", own);
   }
   void order(Byte action, Long number, Date date, const char* sum, Long enterprise,
@@ -79,8 +77,8 @@ TEST_F(CashBookTest, BalancesLinesAndCountsOfThePeriod) {
   };
   const Case cases[] = {
       {"every enterprise",
-       kStart,
-       kEnd,
+       kFeb1,
+       kFeb28,
        0,
        "ИНН 7701000001 ООО Свое",
        "379.50 руб.",
@@ -91,8 +89,8 @@ TEST_F(CashBookTest, BalancesLinesAndCountsOfThePeriod) {
        "Приходных: Три",
        "Расходных: Один"},
       {"the other own enterprise",
-       kStart,
-       kEnd,
+       kFeb1,
+       kFeb28,
        1,
        "ООО Второе",
        "0.00 руб.",
@@ -102,8 +100,8 @@ TEST_F(CashBookTest, BalancesLinesAndCountsOfThePeriod) {
        "Приходных: Один",
        "Расходных:\n"},
       {"the settings' enterprise",
-       kStart,
-       kEnd,
+       kFeb1,
+       kFeb28,
        2,
        "ИНН 7701000001 ООО Свое",
        "379.50 руб.",
@@ -132,8 +130,8 @@ TEST_F(CashBookTest, BalancesLinesAndCountsOfThePeriod) {
                                                    chooseFilter(run, "?LOC:F1", "?LOC:N1", c.enterprise);
                                                }}));
     EXPECT_NE(at(text, "Кассовая книга за период с " +
-                           std::string(c.start == kStart ? "1 февраля 2007 г. по 28 февраля 2007 г."
-                                                         : "1 апреля 2007 г. по 30 апреля 2007 г.")),
+                           std::string(c.start == kFeb1 ? "1 февраля 2007 г. по 28 февраля 2007 г."
+                                                        : "1 апреля 2007 г. по 30 апреля 2007 г.")),
               std::string::npos)
         << text;
     EXPECT_NE(at(text, std::string("Предприятие: ") + c.enterpriseLine), std::string::npos) << text;
@@ -180,7 +178,7 @@ TEST_F(CashBookTest, ProgressCountsTheOrdersOfThePeriod) {
     const FreshWorkFile workFile;
     TableOpen work(WorkFile()), setUp(::SetUp()), clients(Clients()), own2(Clients2());
     LoadSetUp();
-    CashBook book(kStart, kEnd);
+    CashBook book(kFeb1, kFeb28);
     report::Computation computation = book.computation();
     std::vector<int> percents;
     report::Computed step;
@@ -219,7 +217,7 @@ TEST_F(CashBookTest, TheOpeningBalanceTakesTheOrdersTheLinesWould) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       const FreshWorkFile workFile;
-      CashBook book(kStart, kEnd);
+      CashBook book(kFeb1, kFeb28);
       book.oneEnterprise = c.ownOnly ? 1 : 0;
       book.enterprise = own;
       book.oneKind = c.kind != 0 ? 1 : 0;
@@ -277,9 +275,9 @@ TEST_F(CashBookTest, ABookThatCannotBeWrittenIsNotPrinted) {
 TEST_F(CashBookTest, AnAccountThatFillsItsFieldPrintsWhole) {
   const std::string account = "62.01 Расчеты с покупателями/заказчиками";
   ASSERT_EQ(utf8Length(account), 40u);
-  order(2, 20, kStart, "5.00", own, [&](KassRecord& k) { k.KS = account; });
-  order(2, 21, kStart, "6.00", own, [&](KassRecord& k) { k.KS = "62.01 Расчеты с покупателями/заказчиком"; });
-  print(Report_KBook, "Кассовая книга", {.start = kStart, .end = kEnd, .choose = [](int) {}});
+  order(2, 20, kFeb1, "5.00", own, [&](KassRecord& k) { k.KS = account; });
+  order(2, 21, kFeb1, "6.00", own, [&](KassRecord& k) { k.KS = "62.01 Расчеты с покупателями/заказчиком"; });
+  print(Report_KBook, "Кассовая книга", {.start = kFeb1, .end = kFeb28, .choose = [](int) {}});
   ASSERT_FALSE(runs().empty());
   const std::vector<report::Page> pages = runs().back().pages;
   EXPECT_TRUE(PassPageCheck(pages));

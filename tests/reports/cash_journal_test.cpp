@@ -8,11 +8,9 @@
 #include "core/tables.h"
 #include "tests/directories/report_pages.h"
 #include "tests/reports/register_fixture.h"
+#include "tests/reports/report_months.h"
 
 namespace {
-
-const Date kStart = Date::fromYmd(2007, 2, 1);
-const Date kEnd = Date::fromYmd(2007, 2, 28);
 
 class CashJournalTest : public RegisterTest {
  protected:
@@ -27,13 +25,13 @@ class CashJournalTest : public RegisterTest {
     petrov = addClient("ИП Петров");
     trade = addActivity("Торговля");
     service = addActivity("Услуги");
-    order(2, 5, kStart, "100.00", romashka, trade);
+    order(2, 5, kFeb1, "100.00", romashka, trade);
     order(2, 4, Date::fromYmd(2007, 2, 10), "0.01", 0, service);
     order(2, 3, Date::fromYmd(2007, 2, 10), "200.50", petrov, service);
-    order(2, 9, kEnd, "1000.00", petrov, trade, /*posted=*/false);
+    order(2, 9, kFeb28, "1000.00", petrov, trade, /*posted=*/false);
     order(2, 6, Date::fromYmd(2007, 1, 31), "7.00", petrov, trade);
     order(2, 7, Date::fromYmd(2007, 3, 1), "8.00", petrov, trade);
-    order(1, 2, kEnd, "300.25", romashka, trade);
+    order(1, 2, kFeb28, "300.25", romashka, trade);
   }
   void order(Byte action, Long number, Date date, const char* sum, Long client, Long kind,
              bool posted = true) {
@@ -99,7 +97,7 @@ TEST_F(CashJournalTest, ListsThePostedOrdersOfTheChosenDirectionAndKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string text = print(Report_KJR, "Журнал регистрации кассовых ордеров",
-                             {.start = kStart, .end = kEnd, .choose = [&](int run) {
+                             {.start = kFeb1, .end = kFeb28, .choose = [&](int run) {
                                 driver.chooseItem(run, "?LOC:ACTION", c.direction);
                                 if (c.kind == 0) return;
                                 chooseFilter(run, "?LOC:FVD", "?LOC:NVD", c.kind);
@@ -128,7 +126,7 @@ TEST_F(CashJournalTest, ListsThePostedOrdersOfTheChosenDirectionAndKind) {
 TEST_F(CashJournalTest, ThePagesOfALongJournal) {
   for (int i = 0; i < 60; ++i) order(2, 100 + i, Date::fromYmd(2007, 2, 1 + i % 27), "1.11", petrov, trade);
   std::string text = print(Report_KJR, "Журнал регистрации кассовых ордеров",
-                           {.start = kStart, .end = kEnd, .choose = [](int) {}});
+                           {.start = kFeb1, .end = kFeb28, .choose = [](int) {}});
   const std::string flat = Squeezed(text);
   EXPECT_EQ(lastPages(), "Лист 1 из 2");
   size_t heads = 0;
@@ -156,7 +154,7 @@ TEST_F(CashJournalTest, TheRulesGrowWithAWrappedNote) {
     RelationsOpen kassOpen(Kass().relations());
     TableOpen clientsOpen(Clients()), setUpOpen(::SetUp());
     LoadSetUp();
-    CashJournal journal(kStart, kEnd);
+    CashJournal journal(kFeb1, kFeb28);
     journal.prepare();
     pages = layOut(journal);
   });
@@ -198,7 +196,7 @@ TEST_F(CashJournalTest, AmountsAtTheFieldsLimitPrintInFigures) {
       RelationsOpen kassOpen(Kass().relations());
       TableOpen clientsOpen(Clients()), setUpOpen(::SetUp());
       LoadSetUp();
-      CashJournal journal(kStart, kEnd);
+      CashJournal journal(kFeb1, kFeb28);
       journal.action = action;
       journal.prepare();
       pages = layOut(journal);

@@ -18,12 +18,10 @@
 #include "reports/found_documents_register.h"
 #include "tests/printing/printed_form_fixture.h"
 #include "tests/reports/directory_pick.h"
+#include "tests/reports/report_months.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {
-
-const Date kStart = Date::fromYmd(2007, 3, 1);
-const Date kEnd = Date::fromYmd(2007, 3, 31);
 
 class DocumentSearchTest : public PrintedFormTest {
  protected:
@@ -150,8 +148,8 @@ class DocumentSearchTest : public PrintedFormTest {
   }
   DocumentQuery period() {
     DocumentQuery q;
-    q.start = kStart;
-    q.end = kEnd;
+    q.start = kMar1;
+    q.end = kMar31;
     return q;
   }
 
@@ -217,10 +215,10 @@ TEST_F(DocumentSearchTest, EachCriterionFindsItsDocumentsOfEveryKind) {
 }
 
 TEST_F(DocumentSearchTest, PeriodEdgesAndTheYearsStockDocumentsAreFiledUnder) {
-  eachKind({.date = kStart, .nomer = 1});
-  eachKind({.date = kEnd, .nomer = 2});
-  eachKind({.date = kStart - 1, .nomer = 3});
-  eachKind({.date = kEnd + 1, .nomer = 4});
+  eachKind({.date = kMar1, .nomer = 1});
+  eachKind({.date = kMar31, .nomer = 2});
+  eachKind({.date = kMar1 - 1, .nomer = 3});
+  eachKind({.date = kMar31 + 1, .nomer = 4});
   // Dated inside, filed under the year before: not found.
   stock({.nomer = 5, .year = 2006});
   const std::vector<std::string> expected{"Платежка 1", "Выписка 1", "Ордер 1", "Долг 1", "Склад 1",
@@ -264,11 +262,11 @@ TEST_F(DocumentSearchTest, RowsHoldTheDocumentsValuesInTheOrderWritten) {
   addDocument<PlatRecord>(Plat, [&](PlatRecord& p) {
     common(p, {.nomer = 3, .potreb = missing, .pay = ownToo, .vid = kind});
     p.S1 = *Decimal::parse("1234.56");
-    p.D_BANK = kEnd + 5;  // passed the bank after the period
+    p.D_BANK = kMar31 + 5;  // passed the bank after the period
     p.NP = purpose;
   });
   addDocument<PlatRecord>(Plat, [&](PlatRecord& p) {
-    common(p, {.date = kStart, .nomer = 4});
+    common(p, {.date = kMar1, .nomer = 4});
     p.S1 = *Decimal::parse("0.01");
     p.NP = "Аванс";
   });
@@ -279,7 +277,7 @@ TEST_F(DocumentSearchTest, RowsHoldTheDocumentsValuesInTheOrderWritten) {
     b.REMARK = "Выписка «Банк» №7 — ёж";
   });
   addDocument<KassRecord>(Kass, [&](KassRecord& k) {
-    common(k, {.date = kEnd, .nomer = 2});
+    common(k, {.date = kMar31, .nomer = 2});
     k.SUMMA = *Decimal::parse("-5.50");
     k.SPISANO = 2;
     k.ACTIONX = 2;
@@ -291,8 +289,8 @@ TEST_F(DocumentSearchTest, RowsHoldTheDocumentsValuesInTheOrderWritten) {
     f.PROVODKA = 1;
     f.ACTIONX = 2;
   });
-  stock({.date = kEnd, .nomer = 8, .posted = false, .action = 1});
-  stock({.date = kStart, .nomer = 9});
+  stock({.date = kMar31, .nomer = 8, .posted = false, .action = 1});
+  stock({.date = kMar1, .nomer = 9});
 
   std::vector<std::string> rows;
   std::string note;
@@ -307,7 +305,7 @@ TEST_F(DocumentSearchTest, RowsHoldTheDocumentsValuesInTheOrderWritten) {
     found.setOrder(-1);
     while (found.next() == Status::Ok) {
       rows.push_back(std::to_string(w.TYPE) + " " + std::to_string(w.NUMBER) + " " + std::to_string(w.NOMER) +
-                     " " + std::to_string(w.DATEX - kStart) + " " + std::to_string(w.PAY) + " " +
+                     " " + std::to_string(w.DATEX - kMar1) + " " + std::to_string(w.PAY) + " " +
                      std::to_string(w.POTREB) + " " + std::to_string(w.VID) + " " +
                      w.SUMMA.value().toString() + " " + std::to_string(w.SPISANO) + " " +
                      std::to_string(w.ACTIONX) + " " + w.REMARK.str());
@@ -415,7 +413,7 @@ TEST_F(SearchWindowTest, ListsTheResultByKindOnItsTabs) {
 // More documents than a page: the first search opens the list on its first
 // row, not on the last one the search wrote.
 TEST_F(SearchWindowTest, FirstSearchOpensTheListAtItsFirstRow) {
-  for (Long n = 1; n <= 40; ++n) cash({.date = kStart + int(n % 28), .nomer = n});
+  for (Long n = 1; n <= 40; ++n) cash({.date = kMar1 + int(n % 28), .nomer = n});
   int w = searched(openWindow(), "Количество отобранных по запросу документов -> 40");
   ASSERT_TRUE(driver.waitUntil([&] { return !rows(w).empty(); }));
   EXPECT_EQ(driver.control(w, "?BROWSE:1").page.selected, 1);

@@ -14,11 +14,9 @@
 #include "directories/goods_list.h"
 #include "reports/goods_turnover_register.h"
 #include "tests/printing/printed_form_fixture.h"
+#include "tests/reports/report_months.h"
 
 namespace {
-
-const Date kStart = Date::fromYmd(2007, 2, 1);
-const Date kEnd = Date::fromYmd(2007, 2, 28);
 
 Decimal dec(const char* text) { return *Decimal::parse(text); }
 
@@ -26,7 +24,7 @@ class GoodsTurnoverTest : public PrintedFormTest {
  protected:
   void SetUp() override {
     PrintedFormTest::SetUp();
-    SetWorkDate(kEnd);
+    SetWorkDate(kFeb28);
     own = addClient("ООО Свое", [](ClientsRecord& c) { c.HOME = 1; });
     supplier = addClient("ООО Поставщик");
     buyer = addClient("ООО Покупатель");
@@ -72,7 +70,7 @@ class GoodsTurnoverTest : public PrintedFormTest {
                           s.PAY = own;
                           s.VID = vid;
                           s.NOMER = ++numbers;
-                          s.DATEX = moved.isNull() ? kStart : moved;
+                          s.DATEX = moved.isNull() ? kFeb1 : moved;
                         }).NUMBER;
     for (const Line& line : lines)
       add<SpisokRecord>(Spisok, [&](SpisokRecord& l) {
@@ -92,11 +90,11 @@ class GoodsTurnoverTest : public PrintedFormTest {
   // issue with a service line, a return out on its last day; a receipt on
   // each side of the month and an unposted one.
   void february() {
-    document(2, true, kStart, buyer, {{"Шурупы", screws, "0", "7.00"}});
+    document(2, true, kFeb1, buyer, {{"Шурупы", screws, "0", "7.00"}});
     document(2, false, Date::fromYmd(2007, 2, 5), supplier, {{"Гвозди строительные", nails, "3", "100.00"}});
     issue = document(1, false, Date::fromYmd(2007, 2, 10), buyer,
                      {{"Гвозди строительные", nails, "2", "90.00"}, {"Доставка", 0, "1", "500.00"}});
-    document(1, true, kEnd, supplier, {{"Шурупы", screws, "1.5", "10.00"}});
+    document(1, true, kFeb28, supplier, {{"Шурупы", screws, "1.5", "10.00"}});
     document(2, false, Date::fromYmd(2007, 1, 31), supplier, {{"Гвозди строительные", nails, "1", "1.00"}});
     document(2, false, Date::fromYmd(2007, 3, 1), supplier, {{"Гвозди строительные", nails, "1", "2.00"}});
     document(2, false, Date(), supplier, {{"Гвозди строительные", nails, "1", "3.00"}});
@@ -132,7 +130,7 @@ class GoodsTurnoverTest : public PrintedFormTest {
   }
   // Starts the register of every line as the list does.
   static int startRegister(long act, int returns) {
-    const GoodsTurnoverChoice choice{.act = act, .start = kStart, .end = kEnd, .returns = returns};
+    const GoodsTurnoverChoice choice{.act = act, .start = kFeb1, .end = kFeb28, .returns = returns};
     return startThread([choice] { Report_Move(choice); });
   }
 
@@ -145,8 +143,8 @@ constexpr size_t kSum = 5;  // the list's "Сумма" column
 TEST_F(GoodsTurnoverTest, EachTabAndReturnsOptionListsItsLinesOfThePeriod) {
   february();
   int w = openMove();
-  EXPECT_EQ(driver.value(w, "?LOC:DATE_S"), std::to_string(kStart.number()));
-  EXPECT_EQ(driver.value(w, "?LOC:DATE_E"), std::to_string(kEnd.number()));
+  EXPECT_EQ(driver.value(w, "?LOC:DATE_S"), std::to_string(kFeb1.number()));
+  EXPECT_EQ(driver.value(w, "?LOC:DATE_E"), std::to_string(kFeb28.number()));
   struct Case {
     int tab, option;  // the option's radio: 1 all, 2 without returns, 3 returns
     std::vector<std::string> sums;
@@ -176,9 +174,9 @@ TEST_F(GoodsTurnoverTest, EachTabAndReturnsOptionListsItsLinesOfThePeriod) {
 // order they were written whatever their document.
 TEST_F(GoodsTurnoverTest, TheReturnsOfEachTabAreThePeriodsLinesOfReturnDocumentsInOrder) {
   const Date tenth = Date::fromYmd(2007, 2, 10);
-  document(2, true, kStart - 1, buyer, {{"Шурупы", screws, "1", "1.00"}});
-  document(2, true, kStart, buyer, {{"Шурупы", screws, "1", "2.00"}});
-  document(1, false, kStart, buyer, {{"Шурупы", screws, "1", "3.00"}});
+  document(2, true, kFeb1 - 1, buyer, {{"Шурупы", screws, "1", "1.00"}});
+  document(2, true, kFeb1, buyer, {{"Шурупы", screws, "1", "2.00"}});
+  document(1, false, kFeb1, buyer, {{"Шурупы", screws, "1", "3.00"}});
   const Long issueBack =
       document(1, true, tenth, supplier,
                {{"Шурупы", screws, "1", "4.00"}, {"Гвозди строительные", nails, "1", "5.00"}});
@@ -199,8 +197,8 @@ TEST_F(GoodsTurnoverTest, TheReturnsOfEachTabAreThePeriodsLinesOfReturnDocuments
     l.VSEGONDS = dec("12.00");
     l.D_MOVE = Date::fromYmd(2007, 2, 15);
   });
-  document(1, true, kEnd, supplier, {{"Шурупы", screws, "1", "9.00"}});
-  document(2, true, kEnd + 1, buyer, {{"Шурупы", screws, "1", "10.00"}});
+  document(1, true, kFeb28, supplier, {{"Шурупы", screws, "1", "9.00"}});
+  document(2, true, kFeb28 + 1, buyer, {{"Шурупы", screws, "1", "10.00"}});
   document(1, true, Date(), buyer, {{"Шурупы", screws, "1", "11.00"}});  // not posted
   int w = openMove();
   waitSums(w, kSum, {"2.00", "3.00", "4.00", "5.00", "6.00", "7.00", "4.50", "8.00", "12.00", "9.00"});
@@ -232,10 +230,10 @@ TEST_F(GoodsTurnoverTest, ThePeriodKeepsItsOrderAndADayZeroStartTakesUnpostedLin
   // A start after the end is pulled back to it: the last day alone.
   driver.set(w, "?LOC:DATE_S", "05.03.2007");
   EXPECT_EQ(waitSums(w, kSum, {"10.00"}), std::vector<std::string>{"10.00"});
-  driver.waitValue(w, "?LOC:DATE_S", std::to_string(kEnd.number()));
+  driver.waitValue(w, "?LOC:DATE_S", std::to_string(kFeb28.number()));
   // An end before the start is pushed up to it.
   driver.set(w, "?LOC:DATE_E", "01.01.2007");
-  driver.waitValue(w, "?LOC:DATE_E", std::to_string(kEnd.number()));
+  driver.waitValue(w, "?LOC:DATE_E", std::to_string(kFeb28.number()));
   // From day 0: the lines around the month, but never one without a move
   // date (the move date's key leaves them out).
   driver.set(w, "?LOC:DATE_S", "");
@@ -465,7 +463,7 @@ TEST_F(GoodsTurnoverTest, OneGoodsItemFromTheGoodsList) {
   driver.press(goods, "?BUTTON10");
   int w = driver.waitWindow("Оборот товара -> Гвозди строительные оцинкованные 100 мм");
   // The settings' period up to the working date; the item's lines only.
-  EXPECT_EQ(driver.value(w, "?LOC:DATE_S"), std::to_string(kStart.number()));
+  EXPECT_EQ(driver.value(w, "?LOC:DATE_S"), std::to_string(kFeb1.number()));
   const std::vector<std::string> all = {"100.00", "90.00"};
   EXPECT_EQ(waitSums(w, 4, all), all);
   driver.chooseTab(w, "?CURRENTTAB", 2);
@@ -501,7 +499,7 @@ TEST_F(GoodsTurnoverTest, TheRegistersProgressRunsOverTheLinesOfItsPeriod) {
         Tovar().rec.NUMBER = nails;
         ASSERT_EQ(Tovar().tryFetch(TOV::BY_NUMBER), Status::Ok);
       }
-      TurnoverRegister r(oneItem, 1, 2, kStart, kEnd, oneItem ? nails : 0);
+      TurnoverRegister r(oneItem, 1, 2, kFeb1, kFeb28, oneItem ? nails : 0);
       r.prepare();
       ASSERT_TRUE(r.source().open());
       int printed = 0;
@@ -520,7 +518,7 @@ TEST_F(GoodsTurnoverTest, AGoodsNumberWithoutItsItemStillListsItsLines) {
   startThread([] { Browse_TMove({.goods = 999, .start = Date::fromYmd(2007, 2, 2)}); });
   int w = driver.waitWindow("Оборот товара -> ");
   EXPECT_EQ(driver.value(w, "?LOC:DATE_S"), std::to_string(Date::fromYmd(2007, 2, 2).number()));
-  EXPECT_EQ(driver.value(w, "?LOC:DATE_E"), std::to_string(kEnd.number()));
+  EXPECT_EQ(driver.value(w, "?LOC:DATE_E"), std::to_string(kFeb28.number()));
   EXPECT_EQ(waitSums(w, 4, {"5.00"}), std::vector<std::string>{"5.00"});
   driver.closeBox(w);
   driver.waitClosed(w);

@@ -9,11 +9,9 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "tests/reports/stock_registers_fixture.h"
+#include "tests/reports/report_months.h"
 
 namespace {
-
-const Date kStart = Date::fromYmd(2007, 4, 1);
-const Date kEnd = Date::fromYmd(2007, 4, 30);
 
 class InvoiceJournalTest : public StockRegisterTest {
  protected:
@@ -30,7 +28,7 @@ class InvoiceJournalTest : public StockRegisterTest {
       RelationsOpen partiesOpen(Clients2().relations());
       TableOpen shetOpen(Shet()), clientsOpen(Clients()), setUpOpen(::SetUp()), vidOpen(Vid());
       LoadSetUp();
-      InvoiceJournal j(kind, kStart, kEnd);
+      InvoiceJournal j(kind, kApr1, kApr30);
       if (set) set(j);
       j.prepare();
       report::ReportEngine engine(j.layout);
@@ -74,9 +72,9 @@ TEST_F(InvoiceJournalTest, TheJournalTakesMarkedPostedInvoicesTheRegisterEveryNu
       s.S1 = Decimal(10);
     });
   };
-  doc(1, 101, 1, kStart);
-  doc(2, 102, 1, kEnd, 0);     // not posted
-  doc(3, 103, 1, kEnd, 1, 0);  // not for the journal
+  doc(1, 101, 1, kApr1);
+  doc(2, 102, 1, kApr30, 0);     // not posted
+  doc(3, 103, 1, kApr30, 1, 0);  // not for the journal
   doc(4, 104, 2, Date::fromYmd(2007, 4, 15));
   doc(5, 105, 1, Date::fromYmd(2007, 5, 1));
   doc(0, 106, 1, Date::fromYmd(2007, 4, 15));  // no number of its own
@@ -88,7 +86,7 @@ TEST_F(InvoiceJournalTest, TheJournalTakesMarkedPostedInvoicesTheRegisterEveryNu
     s.NOMER_F = 108;
     s.ACTIONX = 1;
     s.DATEX = Date::fromYmd(2007, 3, 31);
-    s.DATE_F = kStart;
+    s.DATE_F = kApr1;
   });
 
   struct Case {
@@ -152,7 +150,7 @@ TEST_F(InvoiceJournalTest, TheRowGrowsWithTheCounterpartysRequisites) {
     addDocument([&](ShetRecord& s) {
       s.NOMER_F = ++invoice;
       s.ACTIONX = 1;
-      s.DATE_F = kStart;
+      s.DATE_F = kApr1;
       s.POTREB = who;
     });
   const Run r = journal(InvoiceJournal::Invoices);

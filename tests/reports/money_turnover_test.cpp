@@ -7,11 +7,9 @@
 #include "reports/account_turnover.h"
 #include "reports/money_by_day.h"
 #include "tests/reports/register_fixture.h"
+#include "tests/reports/report_months.h"
 
 namespace {
-
-const Date kStart = Date::fromYmd(2007, 2, 1);
-const Date kEnd = Date::fromYmd(2007, 2, 28);
 
 class MoneyTurnoverTest : public RegisterTest {
  protected:
@@ -72,7 +70,7 @@ class MoneyTurnoverTest : public RegisterTest {
 TEST_F(MoneyTurnoverTest, TheAccountsTurnoverAndItsBalances) {
   statement(1, Date::fromYmd(2007, 1, 31), 2, "1000.00");
   statement(2, Date::fromYmd(2007, 1, 31), 1, "200.00", 0, /*posted=*/false);
-  statement(5, kStart, 2, "300.00");
+  statement(5, kFeb1, 2, "300.00");
   statement(6, Date::fromYmd(2007, 2, 10), 1, "150.55");
   statement(7, Date::fromYmd(2007, 2, 10), 2, "20.00", second);
   statement(8, Date::fromYmd(2007, 3, 1), 2, "5.00");
@@ -112,7 +110,7 @@ TEST_F(MoneyTurnoverTest, TheAccountsTurnoverAndItsBalances) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string text = Squeezed(
-        print(Report_BBook, "Оборот по счету", {.start = kStart, .end = kEnd, .choose = [&](int run) {
+        print(Report_BBook, "Оборот по счету", {.start = kFeb1, .end = kFeb28, .choose = [&](int run) {
                                                   if (c.enterprise)
                                                     chooseFilter(run, "?LOC:F1", "?LOC:N1", c.enterprise);
                                                   if (c.codes) driver.press(run, "?LOC:FCOD");
@@ -139,11 +137,11 @@ TEST_F(MoneyTurnoverTest, TheAccountsTurnoverAndItsBalances) {
 // as a receipt: so it prints, and the page adds up.
 TEST_F(MoneyTurnoverTest, AStatementOfAnotherDirectionIsAReceipt) {
   statement(1, Date::fromYmd(2007, 1, 31), 2, "1000.00");
-  statement(5, kStart, 2, "300.00");
+  statement(5, kFeb1, 2, "300.00");
   statement(6, Date::fromYmd(2007, 2, 10), 3, "40.00");
   statement(7, Date::fromYmd(2007, 2, 11), 1, "100.00");
   const std::string text =
-      Squeezed(print(Report_BBook, "Оборот по счету", {.start = kStart, .end = kEnd, .choose = [](int) {}}));
+      Squeezed(print(Report_BBook, "Оборот по счету", {.start = kFeb1, .end = kFeb28, .choose = [](int) {}}));
   EXPECT_NE(at(text, "Исходящий остаток: 1 240.00 руб."), std::string::npos) << text;
   EXPECT_NE(at(text, "6 10.02.2007 ООО Ромашка 40.00"), std::string::npos) << text;
   EXPECT_NE(at(text, "Итого за период 340.00 100.00"), std::string::npos) << text;
@@ -151,12 +149,12 @@ TEST_F(MoneyTurnoverTest, AStatementOfAnotherDirectionIsAReceipt) {
 
 TEST_F(MoneyTurnoverTest, MoneyByDayOverCashStatementsOrBoth) {
   order(1, Date::fromYmd(2007, 1, 31), 2, "100.00");
-  order(2, kStart, 1, "30.00");
-  order(3, kStart, 2, "50.00");
+  order(2, kFeb1, 1, "30.00");
+  order(3, kFeb1, 2, "50.00");
   order(4, Date::fromYmd(2007, 2, 5), 2, "0.00");
   order(5, Date::fromYmd(2007, 2, 6), 2, "9.99", trade);
   statement(1, Date::fromYmd(2007, 1, 31), 1, "40.00");
-  statement(2, kStart, 2, "200.00");
+  statement(2, kFeb1, 2, "200.00");
   statement(3, Date::fromYmd(2007, 2, 10), 1, "70.00");
   statement(4, Date::fromYmd(2007, 2, 11), 2, "66.00", 0, /*posted=*/false);
   statement(5, Date::fromYmd(2007, 3, 1), 2, "55.00");
@@ -175,8 +173,8 @@ TEST_F(MoneyTurnoverTest, MoneyByDayOverCashStatementsOrBoth) {
       {"statements",
        3,
        false,
-       kStart,
-       kEnd,
+       kFeb1,
+       kFeb28,
        "Оборот безналичных денежных средств за период с 01.02.2007 г. по 28.02.2007 г.",
        "-40.00 руб.",
        "90.00 руб.",
@@ -185,8 +183,8 @@ TEST_F(MoneyTurnoverTest, MoneyByDayOverCashStatementsOrBoth) {
       {"cash",
        2,
        false,
-       kStart,
-       kEnd,
+       kFeb1,
+       kFeb28,
        "Оборот наличных денежных средств за период с 01.02.2007 г. по 28.02.2007 г.",
        "100.00 руб.",
        "129.99 руб.",
@@ -195,8 +193,8 @@ TEST_F(MoneyTurnoverTest, MoneyByDayOverCashStatementsOrBoth) {
       {"both, one kind",
        1,
        true,
-       kStart,
-       kEnd,
+       kFeb1,
+       kFeb28,
        "Оборот денежных средств за период с 01.02.2007 г. по 28.02.2007 г.",
        "0.00 руб.",
        "9.99 руб.",
@@ -205,8 +203,8 @@ TEST_F(MoneyTurnoverTest, MoneyByDayOverCashStatementsOrBoth) {
       {"both",
        1,
        false,
-       kStart,
-       kEnd,
+       kFeb1,
+       kFeb28,
        "Оборот денежных средств за период с 01.02.2007 г. по 28.02.2007 г.",
        "60.00 руб.",
        "219.99 руб.",

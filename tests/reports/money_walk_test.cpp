@@ -11,11 +11,10 @@
 #include "platform/store/read_fault.h"
 #include "tests/support/framework_messages.h"
 #include "tests/reports/money_fixture.h"
+#include "tests/reports/report_months.h"
 
 namespace {
 
-const Date kStart = Date::fromYmd(2007, 11, 1);
-const Date kEnd = Date::fromYmd(2007, 11, 30);
 const Date kBefore = Date::fromYmd(2007, 10, 15);
 const Date kDay = Date::fromYmd(2007, 11, 10);
 const Date kAfter = Date::fromYmd(2007, 12, 1);
@@ -25,7 +24,7 @@ std::string day(Date d) { return std::to_string(d.number()); }
 class MoneyWalkTest : public MoneyTest {
  protected:
   // "date type action | bank in out | cash in out | stock in out | debt in out" of each row.
-  std::vector<std::string> byDay(const MoneyFilters& filters = {}, Date start = kStart, Date end = kEnd) {
+  std::vector<std::string> byDay(const MoneyFilters& filters = {}, Date start = kNov1, Date end = kNov30) {
     std::vector<std::string> rows;
     run(MoneyTotals::ByDay, filters, start, end, [&] {
       rows = workRows([](const WorkFileRecord& w) {
@@ -40,7 +39,7 @@ class MoneyWalkTest : public MoneyTest {
   // stock in out | debt in out | closing | first last earliest".
   std::vector<std::string> byParty(const MoneyFilters& filters = {}) {
     std::vector<std::string> rows;
-    run(MoneyTotals::ByParty, filters, kStart, kEnd, [&] {
+    run(MoneyTotals::ByParty, filters, kNov1, kNov30, [&] {
       rows = workRows([](const WorkFileRecord& w) {
         return std::to_string(w.TYPE) + " " + std::to_string(w.NUMBER) + " " + w.NAME.str() + " " +
                std::to_string(w.COUNT) + " " + std::to_string(w.FOBOROT) + " | " + sum(w.OSNAL) + " | " +
@@ -82,19 +81,19 @@ TEST_F(MoneyWalkTest, EachTableAndDirectionLandsInItsOwnColumnOfItsDay) {
 
 TEST_F(MoneyWalkTest, DaysComeInDateOrderWithTheirReceiptAndExpenseFlags) {
   // Stock first in the table, then the keyed tables out of date order.
-  addDocs({{'S', kEnd, 1, "1.00"},
+  addDocs({{'S', kNov30, 1, "1.00"},
            {'K', kDay, 2, "2.00"},
-           {'B', kStart, 1, "3.00"},
+           {'B', kNov1, 1, "3.00"},
            {'F', kDay + 1, 0, "4.00"},  // any direction but 1 is a receipt
            {'K', kDay + 2, 7, "5.00"},
            {'B', kAfter, 2, "99.00"},     // after the period: not read
            {'K', kBefore, 2, "50.00"}});  // before: the opening balance only
   EXPECT_EQ(byDay(),
-            (std::vector<std::string>{day(kStart) + " 1 0 | 0.00 3.00 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00",
+            (std::vector<std::string>{day(kNov1) + " 1 0 | 0.00 3.00 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00",
                                       day(kDay) + " 0 1 | 0.00 0.00 | 2.00 0.00 | 0.00 0.00 | 0.00 0.00",
                                       day(kDay + 1) + " 0 1 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00 | 4.00 0.00",
                                       day(kDay + 2) + " 0 1 | 0.00 0.00 | 5.00 0.00 | 0.00 0.00 | 0.00 0.00",
-                                      day(kEnd) + " 1 0 | 0.00 0.00 | 0.00 0.00 | 0.00 1.00 | 0.00 0.00"}));
+                                      day(kNov30) + " 1 0 | 0.00 0.00 | 0.00 0.00 | 0.00 1.00 | 0.00 0.00"}));
 }
 
 TEST_F(MoneyWalkTest, UnpostedDocumentsAndDaysOfNothingGiveNoRow) {
@@ -110,7 +109,7 @@ TEST_F(MoneyWalkTest, APeriodWithoutDocumentsShowsItsOpeningBalanceAsTwoEmptyRow
   const std::string empty = " 0 0 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00 | 0.00 0.00";
   // A posted stock document without a waybill date lies before any period.
   addDocs({{'S', Date{}, 2, "12.34"}});
-  EXPECT_EQ(byDay(), (std::vector<std::string>{day(kStart) + empty, day(kEnd) + empty}));
+  EXPECT_EQ(byDay(), (std::vector<std::string>{day(kNov1) + empty, day(kNov30) + empty}));
   // Balanced to zero before the period: nothing to show.
   addDocs({{'K', kBefore, 1, "12.34"}});
   EXPECT_TRUE(byDay().empty());
@@ -141,13 +140,13 @@ TEST_F(MoneyWalkTest, EveryDocumentCountsForItsEnterpriseAndItsCounterparty) {
   std::vector<MoneyDoc> docs;
   for (int i = 0; i < 10; ++i) docs.push_back({'K', kBefore + i, 2, "0.10"});
   docs.push_back({'S', kBefore, 1, "100.00"});
-  docs.push_back({'B', kStart, 2, "30.00"});
+  docs.push_back({'B', kNov1, 2, "30.00"});
   docs.push_back({'S', kDay, 1, "20.05"});
-  docs.push_back({'F', kEnd, 2, "0.05"});
+  docs.push_back({'F', kNov30, 2, "0.05"});
   docs.push_back({'K', kAfter, 2, "1000.00"});
   addDocs(docs);
   const std::string sums = " | -99.00 | 30.00 0.00 | 0.00 0.00 | 0.00 20.05 | 0.05 0.00 | -89.00 | " +
-                           day(kStart) + " " + day(kEnd) + " " + day(kBefore);
+                           day(kNov1) + " " + day(kNov30) + " " + day(kBefore);
   EXPECT_EQ(byParty(),
             (std::vector<std::string>{"1 " + std::to_string(own) + " ООО Свое 0 2" + sums,
                                       "2 " + std::to_string(counterparty) + " ООО Ромашка 0 2" + sums}));
@@ -195,15 +194,16 @@ TEST_F(MoneyWalkTest, APartyThatCannotBeReadFailsTheRun) {
 TEST_F(MoneyWalkTest, ASecondRunReplacesTheRowsOfTheFirst) {
   addDocs({{'K', kDay, 2, "1.00"}, {'B', kDay + 1, 1, "2.00"}});
   std::vector<std::string> once, twice;
-  run(MoneyTotals::ByParty, {}, kStart, kEnd, [&] { once = workRows([](auto& w) { return w.NAME.str(); }); });
+  run(MoneyTotals::ByParty, {}, kNov1, kNov30,
+      [&] { once = workRows([](auto& w) { return w.NAME.str(); }); });
   run(
-      MoneyTotals::ByParty, {}, kStart, kEnd, [&] { twice = workRows([](auto& w) { return w.NAME.str(); }); },
-      2);
+      MoneyTotals::ByParty, {}, kNov1, kNov30,
+      [&] { twice = workRows([](auto& w) { return w.NAME.str(); }); }, 2);
   EXPECT_EQ(once.size(), 2u);
   EXPECT_EQ(twice, once);
   std::vector<std::string> days;
   run(
-      MoneyTotals::ByDay, {}, kStart, kEnd,
+      MoneyTotals::ByDay, {}, kNov1, kNov30,
       [&] { days = workRows([](auto& w) { return std::to_string(w.DATE); }); }, 3);
   EXPECT_EQ(days, (std::vector<std::string>{day(kDay), day(kDay + 1)}));
 }

@@ -7,11 +7,9 @@
 #include "directories/counterparty_filters.h"
 #include "reports/payment_registers.h"
 #include "tests/reports/register_fixture.h"
+#include "tests/reports/report_months.h"
 
 namespace {
-
-const Date kStart = Date::fromYmd(2007, 2, 1);
-const Date kEnd = Date::fromYmd(2007, 2, 28);
 
 class PaymentRegistersTest : public RegisterTest {
  protected:
@@ -63,7 +61,7 @@ class PaymentRegistersTest : public RegisterTest {
 };
 
 TEST_F(PaymentRegistersTest, StatementsByDirectionAndKind) {
-  statement(5, kStart, 2, "300.00", trade);
+  statement(5, kFeb1, 2, "300.00", trade);
   statement(6, Date::fromYmd(2007, 2, 10), 1, "150.55", service);
   statement(7, Date::fromYmd(2007, 2, 11), 2, "77.00", trade, /*posted=*/false);
   statement(8, Date::fromYmd(2007, 1, 31), 2, "88.00", trade);
@@ -124,7 +122,7 @@ TEST_F(PaymentRegistersTest, StatementsByDirectionAndKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string text = Squeezed(print([] { Report_BankAll(); }, "Реестр выписок из банка",
-                                            {.start = kStart, .end = kEnd, .choose = [&](int run) {
+                                            {.start = kFeb1, .end = kFeb28, .choose = [&](int run) {
                                                driver.chooseItem(run, "?LOC:A", c.direction);
                                                if (c.kind != 0)
                                                  chooseFilter(run, "?LOC:FVD", "?LOC:NVD", c.kind);
@@ -163,7 +161,7 @@ TEST_F(PaymentRegistersTest, StatementsStartedWithAPeriod) {
 TEST_F(PaymentRegistersTest, PaymentOrdersTheBankExecutedUnderTheFilters) {
   const Long electronic = add<ChemRecord>(Chem, [](ChemRecord& c) { c.NAME = "электронно"; }).NUMBER;
   const Long post = add<ChemRecord>(Chem, [](ChemRecord& c) { c.NAME = "почтой"; }).NUMBER;
-  paymentOrder(1, kStart, "100.00", own, romashka, trade, Date::fromYmd(2007, 2, 2), [&](PlatRecord& p) {
+  paymentOrder(1, kFeb1, "100.00", own, romashka, trade, Date::fromYmd(2007, 2, 2), [&](PlatRecord& p) {
     p.SR1 = Date::fromYmd(2007, 2, 5);
     p.QU1 = 5;
     p.CHEM_VID = electronic;
@@ -208,7 +206,7 @@ TEST_F(PaymentRegistersTest, PaymentOrdersTheBankExecutedUnderTheFilters) {
     SCOPED_TRACE(c.what);
     const std::string text = Squeezed(
         print(Report_PlatAll, "Реестр платежных документов",
-              {.start = kStart, .end = kEnd, .choose = [&](int run) {
+              {.start = kFeb1, .end = kFeb28, .choose = [&](int run) {
                  for (const char* list : {"?LOC:N1", "?LOC:N2", "?LOC:N3"})
                    EXPECT_TRUE(driver.control(run, list).hidden) << list;
                  if (c.enterprise) chooseFilter(run, "?LOC:F1", "?LOC:N1", c.enterprise);

@@ -12,12 +12,11 @@
 #include "core/work_files.h"
 #include "tests/platform/store/statements_run.h"
 #include "tests/reports/stock_registers_fixture.h"
+#include "tests/reports/report_months.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {
 
-const Date kStart = Date::fromYmd(2007, 5, 1);
-const Date kEnd = Date::fromYmd(2007, 5, 31);
 const Date kWithin = Date::fromYmd(2007, 5, 10);
 
 class PaymentStateTest : public StockRegisterTest {
@@ -67,7 +66,7 @@ class PaymentStateTest : public StockRegisterTest {
       TableOpen workOpen(WorkFile()), kassOpen(Kass()), setUpOpen(::SetUp()), shetOpen(Shet()),
           clientsOpen(Clients()), vidOpen(Vid());
       LoadSetUp();
-      PaymentState p(kStart, kEnd);
+      PaymentState p(kMay1, kMay31);
       use(p);
     });
   }
@@ -271,8 +270,8 @@ TEST_F(PaymentStateTest, WhatManyDocumentsWerePaidWhereverTheirNumbersLie) {
 
 TEST_F(PaymentStateTest, OnlyPostedDocumentsOfTheDirectionWithinThePeriod) {
   const Long trade = addActivity("Торговля");
-  document(1, "1.00", 1, 0, kStart);
-  document(2, "2.00", 1, 0, kEnd, 1, trade);
+  document(1, "1.00", 1, 0, kMay1);
+  document(2, "2.00", 1, 0, kMay31, 1, trade);
   document(3, "3.00", 1, 0, Date::fromYmd(2007, 6, 1));
   document(4, "4.00", 1, 0, Date::fromYmd(2007, 4, 30));
   document(5, "5.00", 1, 0, kWithin, 0);

@@ -162,7 +162,7 @@ class RegisterPages : public GoodsReportTest {
   std::vector<std::string> notices;
 };
 
-struct Case {
+struct MenuRegister {
   const char* name;
   Procedure report;
   bool period = true;       // asks for one in its parameter dialog
@@ -178,7 +178,7 @@ std::string pageText(const report::Page& page) {
   return out;
 }
 
-std::vector<Case> menuRegisters() {
+std::vector<MenuRegister> menuRegisters() {
   return {
       {"cash-order journal", Report_KJR},
       {"cash book", Report_KBook},
@@ -197,7 +197,7 @@ std::vector<Case> menuRegisters() {
 
 TEST_F(RegisterPages, EveryRegisterOfTheMenuOnStressDataAndOnAnEmptyPeriod) {
   addStressData();
-  for (const Case& c : menuRegisters()) {
+  for (const MenuRegister& c : menuRegisters()) {
     SCOPED_TRACE(c.name);
     const std::vector<report::Page> full = print(c.report, kStart, kEnd);
     EXPECT_TRUE(PassPageCheck(full));
@@ -253,7 +253,7 @@ void RegisterPages::addStressDataOverPages() {
 // heading; money by day has a row a day and stays on its page.
 TEST_F(RegisterPages, EveryRegisterOfTheMenuGoesOnOverPagesUnderItsHeading) {
   addStressDataOverPages();
-  for (const Case& c : menuRegisters()) {
+  for (const MenuRegister& c : menuRegisters()) {
     if (std::string(c.name) == "money by day") continue;
     SCOPED_TRACE(c.name);
     const std::vector<report::Page> pages = print(c.report, kStart, kEnd);
@@ -267,9 +267,9 @@ TEST_F(RegisterPages, EveryRegisterOfTheMenuGoesOnOverPagesUnderItsHeading) {
 // opens: the same display lists.
 TEST_F(RegisterPages, ARegisterLaidOutBehindItsPreviewHasThePagesLaidOutBeforeIt) {
   addStressDataOverPages();
-  std::vector<Case> registers;
+  std::vector<MenuRegister> registers;
   std::vector<std::vector<report::Page>> before;
-  for (const Case& c : menuRegisters()) {
+  for (const MenuRegister& c : menuRegisters()) {
     if (std::string(c.name) == "money by day") continue;  // a page
     registers.push_back(c);
     before.push_back(print(c.report, kStart, kEnd));
@@ -294,7 +294,7 @@ TEST_F(RegisterPages, ARegisterLaidOutBehindItsPreviewHasThePagesLaidOutBeforeIt
     ~AtFirstPage() { report::SetPreviewAfter(); }
   } atFirstPage;
   for (size_t i = 0; i < registers.size(); ++i) {
-    const Case& c = registers[i];
+    const MenuRegister& c = registers[i];
     SCOPED_TRACE(c.name);
     {
       std::lock_guard hold(lock);

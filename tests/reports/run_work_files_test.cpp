@@ -17,7 +17,7 @@
 
 namespace {
 
-const Date kDay = Date::fromYmd(2007, 11, 2);
+const Date kNov2 = Date::fromYmd(2007, 11, 2);
 
 class RunWorkFiles : public RegisterTest {
  protected:
@@ -29,7 +29,7 @@ class RunWorkFiles : public RegisterTest {
     document<KassRecord>(Kass, [&](KassRecord& k) {
       k.ACTIONX = 2;
       k.NOMER = 1;
-      k.DATEX = kDay;
+      k.DATEX = kNov2;
       k.SUMMA = Decimal(100);
       k.PAY = own;
       k.POTREB = client;
@@ -38,7 +38,7 @@ class RunWorkFiles : public RegisterTest {
     document<BankRecord>(Bank, [&](BankRecord& b) {
       b.ACTIONX = 2;
       b.NOMER = 1;
-      b.DATEX = kDay;
+      b.DATEX = kNov2;
       b.S1 = Decimal(100);
       b.PAY = own;
       b.POTREB = client;
@@ -47,8 +47,8 @@ class RunWorkFiles : public RegisterTest {
     document<ShetRecord>(Shet, [&](ShetRecord& s) {
       s.ACTIONX = 1;
       s.NOMER = 1;
-      s.DATEX = s.DATE_N = kDay;
-      s.YEAR = kDay.year();
+      s.DATEX = s.DATE_N = kNov2;
+      s.YEAR = kNov2.year();
       s.S1 = Decimal(100);
       s.PAY = own;
       s.POTREB = client;
@@ -84,7 +84,7 @@ TEST_F(RunWorkFiles, ARegisterTakesItsWorkFileWithIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // Its own parameters left as they are: "Создать" at once.
-    const std::string text = print(c.report, c.title, {.start = kDay, .end = kDay, .choose = [](int) {}});
+    const std::string text = print(c.report, c.title, {.start = kNov2, .end = kNov2, .choose = [](int) {}});
     EXPECT_NE(text.find("100.00"), std::string::npos) << text;  // computed into its work file
     EXPECT_EQ(workFiles(), std::vector<std::string>{});
   }

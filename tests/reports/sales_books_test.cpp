@@ -9,11 +9,9 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "tests/reports/stock_registers_fixture.h"
+#include "tests/reports/report_months.h"
 
 namespace {
-
-const Date kStart = Date::fromYmd(2007, 2, 1);
-const Date kEnd = Date::fromYmd(2007, 2, 28);
 
 class SalesBookTest : public StockRegisterTest {
  protected:
@@ -29,7 +27,7 @@ class SalesBookTest : public StockRegisterTest {
       RelationsOpen partiesOpen(Clients2().relations());
       TableOpen shetOpen(Shet()), clientsOpen(Clients()), setUpOpen(::SetUp()), vidOpen(Vid());
       LoadSetUp();
-      SalesBook b(direction, kStart, kEnd);
+      SalesBook b(direction, kFeb1, kFeb28);
       if (set) set(b);
       b.prepare();
       const auto pages = layOut(b);
@@ -62,10 +60,10 @@ TEST_F(SalesBookTest, ListsThePostedMarkedDocumentsOfItsDirectionByInvoiceDateAn
       s.S1 = Decimal(100);
     });
   };
-  doc(12, 1, kEnd, trade);
-  doc(11, 1, kEnd, service);                     // the same date: before 12
+  doc(12, 1, kFeb28, trade);
+  doc(11, 1, kFeb28, service);                   // the same date: before 12
   doc(13, 1, Date::fromYmd(2007, 3, 1), trade);  // the day after the period
-  doc(9, 1, kStart, trade);
+  doc(9, 1, kFeb1, trade);
   doc(8, 1, Date::fromYmd(2007, 1, 31), trade);         // the day before
   doc(14, 1, Date::fromYmd(2007, 2, 10), trade, 0);     // not posted
   doc(15, 1, Date::fromYmd(2007, 2, 10), trade, 1, 0);  // not for the books
@@ -163,7 +161,7 @@ TEST_F(SalesBookTest, TheExemptSumStandsUnderItsColumnNumber) {
       RelationsOpen partiesOpen(Clients2().relations());
       TableOpen setUpOpen(::SetUp()), vidOpen(Vid());
       LoadSetUp();
-      SalesBook b(direction, kStart, kEnd);
+      SalesBook b(direction, kFeb1, kFeb28);
       b.prepare();
       const auto pages = layOut(b);
       for (const report::Item* it : textsOf(pages.at(0))) {
@@ -190,13 +188,13 @@ TEST_F(SalesBookTest, TheOptionsShapeTheEnterpriseAndCounterpartyLines) {
   addDocument([&](ShetRecord& s) {
     s.NOMER_F = 1;
     s.ACTIONX = 2;
-    s.DATE_F = kStart;
+    s.DATE_F = kFeb1;
     s.POTREB = bare;  // no address
   });
   addDocument([&](ShetRecord& s) {
     s.NOMER_F = 2;
     s.ACTIONX = 2;
-    s.DATE_F = kStart;
+    s.DATE_F = kFeb1;
     s.POTREB = 999;  // gone
   });
   Run r = book(2, [](SalesBook& b) { b.row = 15; });
@@ -215,7 +213,7 @@ TEST_F(SalesBookTest, TheOptionsShapeTheEnterpriseAndCounterpartyLines) {
   addDocument([&](ShetRecord& s) {
     s.NOMER_F = 3;
     s.ACTIONX = 1;
-    s.DATE_F = kStart;
+    s.DATE_F = kFeb1;
   });
   r = book(1, [](SalesBook& b) {
     b.addresses = 0;
@@ -239,7 +237,7 @@ TEST_F(SalesBookTest, WithoutTheEnterpriseItsLinesAreBlankAndTheBookRuns) {
   addDocument([](ShetRecord& s) {
     s.NOMER_F = 1;
     s.ACTIONX = 1;
-    s.DATE_F = kStart;
+    s.DATE_F = kFeb1;
   });
   const Run r = book(1, [](SalesBook& b) { b.certificate = 1; });
   EXPECT_EQ(r.rows.size(), 1u);
@@ -268,7 +266,7 @@ TEST_F(SalesBookTest, ALongBookNumbersItsPagesAndTotalsThemAll) {
     RelationsOpen partiesOpen(Clients2().relations());
     TableOpen setUpOpen(::SetUp()), vidOpen(Vid());
     LoadSetUp();
-    SalesBook b(1, kStart, kEnd);
+    SalesBook b(1, kFeb1, kFeb28);
     b.prepare();
     pages = layOut(b);
     rows = int(rowsOf(pages, b.layout, "SHE:DATE_F").size());

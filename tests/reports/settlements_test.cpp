@@ -17,8 +17,8 @@
 
 namespace {
 
-const Date kBefore = Date::fromYmd(2007, 10, 20), kDay = Date::fromYmd(2007, 11, 12),
-           kLast = Date::fromYmd(2007, 11, 28);
+const Date kOct20 = Date::fromYmd(2007, 10, 20), kNov12 = Date::fromYmd(2007, 11, 12),
+           kNov28 = Date::fromYmd(2007, 11, 28);
 
 class Settlements : public MoneyTest {
  protected:
@@ -37,11 +37,11 @@ class Settlements : public MoneyTest {
     // ИП Василёк: turnover, and a debt at the end.
     lutik = addClient("ЗАО Лютик", [&](ClientsRecord& c) { c.CVID = buyers; });
     vasilek = addClient("ИП Василёк", [&](ClientsRecord& c) { c.CVID = buyers; });
-    addDocs({{'S', kBefore, 2, "100.00"},
-             {'K', kDay, 1, "100.00", true, trade},
-             {'B', kBefore, 2, "250.50", true, 0, -1, lutik},
-             {'S', kDay, 1, "999.99", true, 0, -1, vasilek},
-             {'K', kLast, 2, "500.00", true, trade, -1, vasilek}});
+    addDocs({{'S', kOct20, 2, "100.00"},
+             {'K', kNov12, 1, "100.00", true, trade},
+             {'B', kOct20, 2, "250.50", true, 0, -1, lutik},
+             {'S', kNov12, 1, "999.99", true, 0, -1, vasilek},
+             {'K', kNov28, 2, "500.00", true, trade, -1, vasilek}});
   }
   void TearDown() override {
     SetWorkDate(Date{});
@@ -191,7 +191,7 @@ TEST_F(Settlements, ANameThatFillsItsFieldIsShownAndPrintedWhole) {
       "(обособленное структурное подразделение).";
   ASSERT_EQ(utf8Length(name), 250u);
   const Long whole = addClient(name.c_str());
-  addDocs({{'K', kDay, 2, "75.25", true, trade, -1, whole}});
+  addDocs({{'K', kNov12, 2, "75.25", true, trade, -1, whole}});
   int w = openList();
   calculate(w);
   ASSERT_TRUE(driver.waitUntil([&] { return names(w).size() == 4; }));

@@ -8,11 +8,9 @@
 #include "core/load_setup.h"
 #include "core/tables.h"
 #include "tests/reports/stock_registers_fixture.h"
+#include "tests/reports/report_months.h"
 
 namespace {
-
-const Date kStart = Date::fromYmd(2007, 3, 1);
-const Date kEnd = Date::fromYmd(2007, 3, 31);
 
 class StockRegisterReportTest : public StockRegisterTest {
  protected:
@@ -27,7 +25,7 @@ class StockRegisterReportTest : public StockRegisterTest {
       RelationsOpen setUpOpen(::SetUp().relations());
       TableOpen shetOpen(Shet()), clientsOpen(Clients()), partiesOpen(Clients2()), vidOpen(Vid());
       LoadSetUp();
-      StockRegister r(kStart, kEnd);
+      StockRegister r(kMar1, kMar31);
       if (set) set(r);
       r.prepare();
       const auto pages = layOut(r);
@@ -59,9 +57,9 @@ TEST_F(StockRegisterReportTest, ThePostedDocumentsOfTheDirectionWithinThePeriodB
       s.F_SALE = s.F_SF = 0;  // the register does not look at the marks
     });
   };
-  doc(3, 1, kEnd, "0.01", trade);
-  doc(2, 1, kEnd, "1000000.00", service);
-  doc(1, 1, kStart, "250.55", trade);
+  doc(3, 1, kMar31, "0.01", trade);
+  doc(2, 1, kMar31, "1000000.00", service);
+  doc(1, 1, kMar1, "250.55", trade);
   doc(4, 1, Date::fromYmd(2007, 4, 1), "7.00", trade);
   doc(5, 1, Date::fromYmd(2007, 2, 28), "7.00", trade);
   doc(6, 1, Date::fromYmd(2007, 3, 10), "7.00", trade, 0);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Выполнить удаление документов ?";
+constexpr const char* kEraseQuestion = "Выполнить удаление документов ?";
 constexpr const char* kWrongPassword = " Неправильный пароль - операция отменена !";
 
 class EraseDocuments : public ServiceTest {
@@ -45,7 +45,7 @@ class EraseDocuments : public ServiceTest {
   }
 
   std::vector<std::string> run(const std::function<void(int)>& settle, int answer = ui::button::Yes) {
-    return runWindow(Erase_Document, kTitle, settle, answer);
+    return runWindow(Erase_Document, kEraseQuestion, settle, answer);
   }
 
   // What is stored, table by table: each record's date (a line: its
@@ -235,7 +235,7 @@ TEST_F(EraseDocuments, DISABLED_KilledMidWay) {
   if (Helper::mode() != "erase") GTEST_SKIP() << "a helper of another test";
   std::filesystem::current_path(Helper::folder());
   const int t = startThread([] { Erase_Document(); });
-  const int win = driver.waitWindow(kTitle);
+  const int win = driver.waitWindow(kEraseQuestion);
   for (const char* kind : {"?LOC:KASS", "?LOC:SHET"}) driver.press(win, kind);
   driver.set(win, "?LOC:PASSWORD", "Rk4H9WQ6Xn");
   driver.press(win, "?OKBUTTON");

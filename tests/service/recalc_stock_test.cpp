@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Выполнить перерасчет остатков ?";
+constexpr const char* kRecalcQuestion = "Выполнить перерасчет остатков ?";
 
 class RecalcStock : public ServiceTest {
  protected:
@@ -78,7 +78,7 @@ class RecalcStock : public ServiceTest {
     });
   }
 
-  std::vector<std::string> run() { return runWindow(ReCalcSclad, kTitle); }
+  std::vector<std::string> run() { return runWindow(ReCalcSclad, kRecalcQuestion); }
 
   // What the run may change, as stored: each goods item's stock, each
   // line's move date, each document's paid sum.

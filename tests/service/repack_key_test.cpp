@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Выполнить индексацию БД ?";
+constexpr const char* kRepackQuestion = "Выполнить индексацию БД ?";
 
 const std::vector<std::string> kOrder = {
     "Plat",       "Kass",      "Fall",       "Shet",   "Bank",      "Spisok",  "Clients",
@@ -69,13 +69,13 @@ TEST_F(RePackKeyTest, YesReindexesAndNoWritesNothing) {
   RawStore other(kDatabaseFileName);  // another copy of the program on the same data
   const std::string before = other.dataVersion();
   int t = startThread([] { RePackKey(); });
-  int win = driver.waitWindow(kTitle);
+  int win = driver.waitWindow(kRepackQuestion);
   EXPECT_EQ(driver.control(win, "?OKBUTTON").tip, "Изменить отметку");
   driver.press(win, "?CANCELBUTTON");
   EXPECT_TRUE(ended(t));
   EXPECT_EQ(other.dataVersion(), before);
 
-  EXPECT_EQ(runWindow(RePackKey, kTitle), std::vector<std::string>{});
+  EXPECT_EQ(runWindow(RePackKey, kRepackQuestion), std::vector<std::string>{});
   EXPECT_NE(other.dataVersion(), before);
 }
 

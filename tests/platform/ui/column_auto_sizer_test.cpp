@@ -14,8 +14,6 @@ using namespace ui;
 
 namespace {
 
-constexpr const char* kList = "?BROWSE:1";
-
 class AutoSize : public ListTest {
  protected:
   int open() {

@@ -19,8 +19,6 @@ using namespace ui;
 
 namespace {
 
-constexpr const char* kList = "?BROWSE:1";
-
 // What the column-layout file is to the program: one store shared by every
 // thread, each thread with its own handle on it.
 class MemoryLayouts {

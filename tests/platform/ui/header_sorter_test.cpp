@@ -15,7 +15,6 @@ using namespace ui;
 namespace {
 
 constexpr const char* kKey = "HeaderSorterTest";
-constexpr const char* kList = "?BROWSE:1";
 
 class HeaderSort : public ListTest {
  protected:

@@ -20,6 +20,9 @@
 #include "tests/support/framework_messages.h"
 #include "tests/support/scratch_folder.h"
 
+// The list control of a window that has one list, by its name.
+inline constexpr const char* kList = "?BROWSE:1";
+
 struct ItemRecord {
   Long NUMBER{};
   Text<30> NAME{};
@@ -123,17 +126,17 @@ class ListTests : public Ui {
   // Waits for the list window.
   int waitList() { return driver.waitWindow("Товары"); }
   // The first column of the page, as shown.
-  std::vector<std::string> names(int win, const char* list = "?BROWSE:1") {
+  std::vector<std::string> names(int win, const char* list = kList) {
     std::vector<std::string> out;
     for (const auto& r : page(win, list).rows) out.push_back(r.cells[0].text);
     return out;
   }
-  std::string selectedName(int win, const char* list = "?BROWSE:1") {
+  std::string selectedName(int win, const char* list = kList) {
     ui::ListPage p = page(win, list);
     if (p.selected < 1 || p.selected > int(p.rows.size())) return {};
     return p.rows[size_t(p.selected - 1)].cells[0].text;
   }
-  ui::ListPage page(int win, const char* list = "?BROWSE:1") { return driver.control(win, list).page; }
+  ui::ListPage page(int win, const char* list = kList) { return driver.control(win, list).page; }
 
  private:
   std::optional<ScratchFolder> folder_;

@@ -18,8 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kList = "?BROWSE:1";
-
 class ListLocator : public ListTest {
  protected:
   void SetUp() override {

@@ -17,7 +17,6 @@ using namespace ui;
 
 namespace {
 
-constexpr const char* kList = "?BROWSE:1";
 constexpr int kItems = 100'000;
 
 class ListScroll : public ListTest {
