@@ -183,7 +183,7 @@ TEST_F(MoneyWalkTest, APartyThatCannotBeReadFailsTheRun) {
       NewWorkFileName();
       TableOpen work(WorkFile());
       failLookupForTests(&ClientsTable, after, SQLITE_IOERR);
-      const MoneyWalkResult r = WalkMoneyDocuments(MoneyTotals::ByParty, kStart, kEnd, {});
+      const MoneyWalkResult r = WalkMoneyDocuments(MoneyTotals::ByParty, kNov1, kNov30, {});
       failLookupForTests(nullptr, 0, 0);
       EXPECT_FALSE(r);
     });
