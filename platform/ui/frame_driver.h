@@ -19,8 +19,11 @@ namespace ui {
 
 class FrameDriver {
  public:
+  // The windows' driver's patience: a frame that waits for its data (a
+  // move to a server) under a sanitizer and a loaded machine takes more
+  // than ten seconds.
   explicit FrameDriver(FrameBackend& frame = frameBackend(), Backend& windows = backend(),
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
   // Waits until the frame is open; its window number.
   int waitFrame();
