@@ -33,14 +33,20 @@ constexpr NumberKey<TovarRecord> numberKey(const TovarRecord*) {
 }
 constexpr NumberKey<VidRecord> numberKey(const VidRecord*) { return {&VidRecord::NUMBER, VID::BY_NUMBER}; }
 
+// `table`'s buffer cleared and holding `number`; the key to search it by.
+template <class R>
+int HoldNumber(Table<R>& table, Long number) {
+  constexpr NumberKey<R> by = numberKey(static_cast<const R*>(nullptr));
+  table.clear();
+  table.rec.*by.field = number;
+  return by.key;
+}
+
 // Record `number` of `table` into its buffer, cleared first: Ok, or what
 // the search found instead (told to nobody, as tryFetch).
 template <class R>
 Status FetchByNumber(Table<R>& table, Long number) {
-  constexpr NumberKey<R> by = numberKey(static_cast<const R*>(nullptr));
-  table.clear();
-  table.rec.*by.field = number;
-  return table.tryFetch(by.key);
+  return table.tryFetch(HoldNumber(table, number));
 }
 
 // The same for an operation that writes or totals what it finds: a read
@@ -48,8 +54,5 @@ Status FetchByNumber(Table<R>& table, Long number) {
 // taken for a record that is not there; NotFound is told to nobody.
 template <class R>
 Status LookUpByNumber(Table<R>& table, Long number) {
-  constexpr NumberKey<R> by = numberKey(static_cast<const R*>(nullptr));
-  table.clear();
-  table.rec.*by.field = number;
-  return table.fetch(by.key);
+  return table.fetch(HoldNumber(table, number));
 }
