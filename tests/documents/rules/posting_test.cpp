@@ -306,6 +306,7 @@ TEST_F(Posting, DocumentChangedMeanwhileIsNotPostedTwice) {
 // written together, each goods item read and written once. On a server each
 // statement is a round trip, as slow as the network between.
 TEST_F(Posting, StatementsDoNotGrowWithTheLines) {
+  const LooksServeAMinute looks;  // a thousand lines outlast its millisecond under a sanitizer
   std::vector<Long> items;
   for (int i = 0; i < 10; ++i) items.push_back(addGoods("Товар " + std::to_string(i), 1000));
   auto statements = [&](int lines) {

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -54,4 +55,17 @@ class StatementsRun {
   PgConnection* server_;
   std::string from_;
   int count_ = 0;
+};
+
+// While it lives, a look at other copies' commits serves a minute rather
+// than a millisecond, so that a count of statements is the work's however
+// slowly this machine runs it: under a sanitizer a walk of a thousand rows
+// outlasts many milliseconds, and would look again every few rows. Not for
+// a count that expects another program's commit to be seen meanwhile.
+class LooksServeAMinute {
+ public:
+  LooksServeAMinute() { setOtherProcessesLag(std::chrono::minutes(1)); }
+  ~LooksServeAMinute() { setOtherProcessesLag(std::chrono::milliseconds(1)); }
+  LooksServeAMinute(const LooksServeAMinute&) = delete;
+  LooksServeAMinute& operator=(const LooksServeAMinute&) = delete;
 };

@@ -776,10 +776,7 @@ TEST_F(ViewReaderTest, AListsPageCostsAFewStatementsWhateverItsRows) {
   // A look at other copies' commits serves the whole page, however slowly
   // this machine takes its rows (under a sanitizer, more than the 1 ms a
   // look serves): the count is then the page's statements, not the clock's.
-  setOtherProcessesLag(std::chrono::minutes(1));
-  struct LagBack {
-    ~LagBack() { setOtherProcessesLag(std::chrono::milliseconds(1)); }
-  } lagBack;
+  const LooksServeAMinute looks;
   PartyRecord party;
   TableFile parties(PartyTable, &party);
   // Eight documents of each party, scattered.
