@@ -173,6 +173,12 @@ void Ask_Tovar(Byte& refresh, const std::string& par1, const std::string& par2) 
     [&] {
       Transaction tx({&tovar.file()}, kBulkWait);
       if (!tx.started()) return Tell(NoAccessText());
+      // The rate as it stands now: prices converted at one that could not
+      // be read would all come out 0.
+      if (const Status read = LoadCursUE(); read != Status::Ok && read != Status::NotFound) {
+        tx.rollback();
+        return Tell(kFailed);
+      }
       const Decimal rate = CorrectedRate(Cuue().rec);
       const TovarRecord kept = tovar.rec;
       tovar.clear();

@@ -19,15 +19,18 @@ Decimal PriceInUnits(const Decimal& roubles, const Decimal& rate) {
   return rate.isZero() ? Decimal(0) : Decimal::divide(roubles, rate, 4);
 }
 
-std::string GetCursUE(int maxChars) {
+Status LoadCursUE() {
   auto& cuue = Cuue();
   cuue.clear();
   cuue.rec.CURRENTX = 1;
-  if (cuue.tryFetch(CUU::BY_CURRENT) != Status::Ok) {
-    cuue.clear();
-    return {};
-  }
-  const CuueRecord& r = cuue.rec;
+  const Status s = cuue.fetch(CUU::BY_CURRENT);
+  if (s != Status::Ok) cuue.clear();
+  return s;
+}
+
+std::string GetCursUE(int maxChars) {
+  if (LoadCursUE() != Status::Ok) return {};
+  const CuueRecord& r = Cuue().rec;
   if (r.KURS_UE.isZero()) return {};
   std::string text = "Курс УЕ:  " + pictured("N22.2~ руб.~b", r.KURS_UE);
   if (!r.PROC_UE.isZero()) {

@@ -7,6 +7,7 @@
 
 #include "core/dict/currency.h"
 #include "platform/runtime/decimal.h"
+#include "platform/store/store_status.h"
 
 // The status text's usual room, as the goods list and the report headers
 // give it.
@@ -24,10 +25,16 @@ Decimal PriceInRoubles(const Decimal& priceUe, const Decimal& rate, int places);
 // 0.0001; 0 where there is no rate.
 Decimal PriceInUnits(const Decimal& roubles, const Decimal& rate);
 
-// Puts the current rate into this thread's Cuue buffer (cleared, every
-// field 0, when no record is marked current) and returns its status text
-// cut to `maxChars` characters: "Курс УЕ:  30.50 руб. + 2.00 % = 31.11 руб.",
-// or just "Курс УЕ:  30.50 руб." for a percentage of 0; empty when there is
-// no current rate or its rate is 0. Callers that price goods call it first
-// and use the buffer.
+// Puts the current rate into this thread's Cuue buffer, cleared (every
+// field 0) when no record is marked current: Ok or NotFound. A read that
+// fails is told, naming the table, and returned with the buffer cleared:
+// an operation that converts prices stops on it, where a rate of 0 would
+// zero them.
+Status LoadCursUE();
+
+// LoadCursUE, then the rate's status text cut to `maxChars` characters:
+// "Курс УЕ:  30.50 руб. + 2.00 % = 31.11 руб.", or just "Курс УЕ:  30.50 руб."
+// for a percentage of 0; empty when there is no current rate, its rate is 0
+// or it could not be read. Callers that price goods call it first and use
+// the buffer.
 std::string GetCursUE(int maxChars = kCursTextChars);

@@ -256,6 +256,28 @@ TEST_F(GoodsBulk, ALockHeldElsewhereChangesNothing) {
   EXPECT_EQ(goods(item).NAZENKA.value(), Decimal(10));
 }
 
+// Prices are converted at the rate read within the change: one that cannot
+// be read stops it, where a rate of 0 made every price in roubles 0.
+TEST_F(GoodsBulk, ARateThatCannotBeReadChangesNothing) {
+  addSetUp([](SetUpRecord& s) { s.SETPRICE = 1; });
+  addCurrentRate("30.00");
+  add<GarantRecord>(Garant, [](GarantRecord& g) { g.NAME = "Год"; });
+  const Long item = addGoods("Товар", [](TovarRecord& t) {
+    t.VALUTA = 1;
+    t.PRICE_UE = Decimal(10);
+    t.PRICE = Decimal(300);
+  });
+  failLookupForTests(&CuueTable, 1, SQLITE_IOERR);  // the window's own read passes
+  const std::vector<std::string> said =
+      askTovar({.tab = 1}, [&](int w) { driver.press(w, "?LOC:VALUTA:RADIO3"); });
+  failLookupForTests(nullptr, 0, 0);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[0].find(CuueTable.title), std::string::npos) << said[0];
+  EXPECT_EQ(said[1], " Не удалось выполнить операцию !");
+  EXPECT_EQ(goods(item).PRICE.value(), Decimal(300));
+  EXPECT_EQ(goods(item).VALUTA, 1);
+}
+
 TEST_F(GoodsBulk, FormingSets) {
   const Long set = addSet("Весна");
   const Long nail = addGoods("Гвоздь", [](TovarRecord& t) { t.ARTICUL = "gv-1"; });

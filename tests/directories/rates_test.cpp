@@ -2,8 +2,13 @@
 // leaves.
 #include "directories/rates.h"
 
-#include <ostream>
+#include <sqlite3.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/store/read_fault.h"
 #include "rates_fixture.h"
 
 namespace {
@@ -56,6 +61,25 @@ TEST_F(RatesTest, AnEmptyTableGivesNoTextAndAClearedBuffer) {
     EXPECT_EQ(GetCursUE(), "");
     EXPECT_TRUE(Cuue().rec.KURS_UE.isZero());
   });
+}
+
+// A rate that cannot be read is told, naming its table, and leaves no rate
+// behind, where it passed for no current rate at all.
+TEST_F(RatesTest, AFailedReadIsToldNotTakenForNoRate) {
+  addRate("05.12.2007", "09:30:00", "30.50", "0", true);
+  failLookupForTests(&CuueTable, 0, SQLITE_IOERR);
+  std::string text = "?";
+  Decimal kurs = 99;
+  const std::vector<std::string> said = answering([&] {
+    text = GetCursUE();
+    kurs = Cuue().rec.KURS_UE;
+  });
+  failLookupForTests(nullptr, 0, 0);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find(CuueTable.title), std::string::npos) << said[0];
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(kurs.isZero());
+  onThread([] { EXPECT_EQ(GetCursUE(), "Курс УЕ:  30.50 руб."); });
 }
 
 TEST_F(RatesTest, TheTextIsCutToItsRoom) {
