@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <future>
+#include <string>
 
 #include "platform/runtime/thread.h"
+#include "platform/store/read_fault.h"
 #include "tests/core/tables_fixture.h"
 
 namespace {
@@ -51,6 +55,20 @@ TEST_F(LoadSetUpTest, WithoutACurrentOneTheFirstInFileOrderIsTaken) {
   EXPECT_EQ(::SetUp().rec.NAME, "Яблоко");
   EXPECT_EQ(::SetUp().rec.CURRENTX, 0);
   EXPECT_TRUE(messages().empty());
+}
+
+// The current variant that cannot be read is told and never stood in for
+// by another one, whose VAT and precision would pass for its own.
+TEST_F(LoadSetUpTest, ACurrentVariantThatCannotBeReadIsToldNotReplaced) {
+  addVariants({"Первая", "Вторая"}, 1);
+  failLookupForTests(&SetUpTable, 0, SQLITE_IOERR);
+  LoadSetUp();
+  failLookupForTests(nullptr, 0, 0);
+  EXPECT_TRUE(::SetUp().rec.NAME.isBlank()) << ::SetUp().rec.NAME.str();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(texts()[0].find(SetUpTable.title), std::string::npos) << texts()[0];
+  LoadSetUp();
+  EXPECT_EQ(::SetUp().rec.NAME, "Вторая");
 }
 
 TEST_F(LoadSetUpTest, EachThreadLoadsIntoItsOwnBuffer) {
