@@ -262,9 +262,13 @@ void Screen::send(Entry& e, int code, int controlId, std::string value, int64_t 
   ev.value = std::move(value);
   ev.param = param;
   ev.data = WindowTag{e.spec.id, std::chrono::steady_clock::now(), shownOpening_[e.spec.owner]};
-  // The focus's moves are told as the window manager settles them, which
-  // may be after keys typed into the field moved to.
-  if (code != event::LoseFocus && code != event::GainFocus) ++e.told;
+  // The focus's moves and the window's size are told as the window manager
+  // settles them, and the mouse's comings and goings as it moves: any of
+  // them may come after keys typed into a field, and none tells the
+  // procedure what was typed.
+  if (code != event::LoseFocus && code != event::GainFocus && code != event::Sized && code != event::MouseIn &&
+      code != event::MouseOut)
+    ++e.told;
   // A window whose thread has ended can never be answered: it goes, once
   // the call that reached it is over.
   if (!post(e.spec.owner, std::move(ev))) orphans_.push_back(e.spec.id);

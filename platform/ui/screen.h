@@ -167,8 +167,9 @@ class Screen {
   std::vector<int> owners() const;  // threads with windows
   // The text a field shows that it refused; nothing when it shows its value.
   std::optional<std::string> refusedText(int window, int control) const;
-  // How many events the window has sent its procedure so far, the focus's
-  // moves left out.
+  // How many events the window has sent its procedure so far, left out
+  // those the window manager and the mouse send on their own time: the
+  // focus's moves, the window's sizes, the mouse coming and going.
   uint64_t told(int window) const;
   // Counts every change; wait(since, …) returns once it moved on.
   uint64_t version() const;
