@@ -7,6 +7,6 @@ std::string PriceKindFormula(Long kind) {
   auto& vid = VidPrice();
   vid.clear();
   vid.rec.PRIORITET = kind;
-  if (vid.tryFetch(VPR::BY_PRIORITET) != Status::Ok) return {};
+  if (vid.fetch(VPR::BY_PRIORITET) != Status::Ok) return {};
   return vid.rec.FORMULA.str();
 }

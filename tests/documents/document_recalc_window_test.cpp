@@ -1,13 +1,19 @@
 // "Выполнить перерасчет документа ?" driven as a user drives it: the
 // expected totals following what is typed, the tab remembered, the rates it
 // starts with, and what it refuses.
+#include <sqlite3.h>
+
+#include <string>
+
 #include "core/tables.h"
 #include "core/work_date.h"
 #include "documents/document_recalc_window.h"
 #include "core/later_procedures.h"
 #include "documents/stock_list.h"
+#include "platform/store/read_fault.h"
 #include "platform/ui/messages.h"
 #include "tests/documents/windows_fixture.h"
+#include "tests/support/framework_messages.h"
 
 namespace {
 
@@ -192,6 +198,19 @@ TEST_F(RecalcWindow, PriceKindTabAndDirectionSwitch) {
   EXPECT_EQ(driver.messageText(m), " Не выбран вид цены !");
   driver.answer(m, ui::button::Ok);
   driver.chooseItem(w, "?LOC:VPNAME", 1);
+  // A kind that cannot be read is told as such, then prices nothing.
+  const MessagesAsBoxes boxes;
+  failLookupForTests(&VidPriceTable, 0, SQLITE_IOERR);
+  driver.press(w, "?OKBUTTON");
+  m = driver.waitMessage("Ошибка чтения записи");
+  EXPECT_NE(driver.messageText(m).find(VidPriceTable.title), std::string::npos) << driver.messageText(m);
+  driver.answer(m, driver.window(m).controls.back().id);
+  driver.waitClosed(m);
+  failLookupForTests(nullptr, 0, 0);
+  m = driver.waitMessage("Сообщение");
+  EXPECT_EQ(driver.messageText(m), " Не выбран вид цены !");
+  driver.answer(m, ui::button::Ok);
+  EXPECT_EQ(priceOf(doc), Decimal(100));
   driver.press(w, "?LOC:ZNAK");
   driver.press(w, "?OKBUTTON");
   ASSERT_TRUE(ended(thread));
