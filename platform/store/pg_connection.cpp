@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "platform/runtime/codepage.h"
@@ -109,6 +111,10 @@ void quiet(void*, const char*) {}
 // the stamp's is the one that decides what the snapshot sees.
 constexpr const char* kSnapshotBegin = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
 constexpr const char* kSnapshotStamp = "SELECT pg_current_snapshot()::text";
+// A writer's stamp, and its transaction's id given now (after the stamp's
+// snapshot was taken): its COMMIT's fate can then be asked, should the
+// answer be lost.
+constexpr const char* kWriterStamp = "SELECT pg_current_snapshot()::text, pg_current_xact_id()::text";
 
 // The advisory lock that stands for the database's write lock: one number
 // for the program's writers, in the database's own space of such locks.
@@ -169,6 +175,18 @@ WriteLockOwner ownerOfName(std::string_view name) {
 // that the connection knows the commit for its own (ownCommit).
 constexpr const char* kCommitId = "work_commit_id";
 const std::string kCommitIdSql = std::string("SELECT pg_current_xact_id_if_assigned()::text AS ") + kCommitId;
+
+// What became of a transaction ($1) whose COMMIT's answer was lost, asked on
+// a new session. Its session ($2) may not have read the COMMIT yet, or not
+// seen its client gone: ended then, so that the answer becomes final;
+// asked by the transaction it runs ($3, the id's low 32 bits), so that a
+// session that took its process's number since is never ended.
+constexpr const char* kCommitFateSql =
+    "SELECT s, CASE WHEN s = 'in progress' THEN (SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+    "WHERE pid = $2::int AND backend_xid = $3::xid) END FROM pg_xact_status($1::xid8) s";
+// How long an ended session may take to be gone: its transaction then rolled
+// back, or its commit made.
+constexpr auto kCommitFateWait = std::chrono::seconds(3);
 
 bool isWrite(SqlVerb verb) {
   return verb == SqlVerb::Insert || verb == SqlVerb::Update || verb == SqlVerb::Delete || verb == SqlVerb::Schema;
@@ -597,6 +615,8 @@ bool PgConnection::reconnect() {
   retired_.clear();
   readSnapshot_.clear();
   writeSnapshot_.clear();
+  writeXid_ = 0;
+  writeBackend_ = 0;
   commitUnread_ = false;
   if (libpq().PQstatus(made) != CONNECTION_OK) return false;
   libpq().PQsetNoticeProcessor(made, quiet, nullptr);
@@ -612,6 +632,12 @@ bool PgConnection::transactionFailed() const { return status() == PQTRANS_INERRO
 
 bool PgConnection::ownCommit(uint64_t xid) const {
   return std::find(ownCommits_.begin(), ownCommits_.end(), xid) != ownCommits_.end();
+}
+
+void PgConnection::remember(uint64_t xid) {
+  constexpr size_t kKept = 64;
+  if (ownCommits_.size() >= kKept) ownCommits_.erase(ownCommits_.begin());
+  ownCommits_.push_back(xid);
 }
 
 int PgConnection::fail(const PGresult* result) {
@@ -774,13 +800,34 @@ int PgConnection::exec(const std::string& sql, const SqlShape* shape) {
     readSnapshot_.clear();
     return SQLITE_OK;
   }
-  // A transaction cut with its connection was rolled back by the server:
-  // ended here too, its COMMIT failing as the loss.
+  // The write transaction this ends. Its COMMIT that meets the connection's
+  // loss may have been made all the same (the answer lost on the way): told
+  // as the loss, it would be saved again, twice. The server is asked on a
+  // new session; made, it is a commit that went through.
+  const uint64_t writer = ends ? std::exchange(writeXid_, 0) : 0;
+  const int writerBackend = writeBackend_;
+  const bool lostBefore = lost_;
+  const int codeBefore = errorCode_;
+  const std::string messageBefore = writer ? message_ : std::string();
+  auto madeAfterAll = [&] {
+    if (!writer || sql != "COMMIT" || !lost_ || !committedAfterAll(writer, writerBackend)) return false;
+    lost_ = lostBefore;
+    errorCode_ = codeBefore;
+    message_ = messageBefore;
+    open_ = false;
+    remember(writer);
+    return true;
+  };
+  // A transaction cut with its connection was rolled back by the server
+  // (unless its COMMIT came first): ended here too, its COMMIT failing as
+  // the loss.
   if (ends && libpq().PQstatus(conn_) != CONNECTION_OK) {
     open_ = false;
     readSnapshot_.clear();
     forgetEndedWrite();
-    return sql == "ROLLBACK" ? SQLITE_OK : fail(nullptr);
+    if (sql == "ROLLBACK") return SQLITE_OK;
+    const int rc = fail(nullptr);
+    return madeAfterAll() ? SQLITE_OK : rc;
   }
   if (!usable()) return fail(nullptr);
   if (PGresult* failed = beginNow()) {
@@ -818,7 +865,10 @@ int PgConnection::exec(const std::string& sql, const SqlShape* shape) {
                            : own    ? "BEGIN READ WRITE;" + body + ";COMMIT"
                            : commit ? kCommitIdSql + ";" + body
                                     : body;
-  if (!libpq().PQsendQuery(conn_, text.c_str())) return fail(nullptr);
+  if (!libpq().PQsendQuery(conn_, text.c_str())) {
+    const int rc = fail(nullptr);
+    return commit && madeAfterAll() ? SQLITE_OK : rc;
+  }
   const bool statement =
       verb == SqlVerb::Read || verb == SqlVerb::Insert || verb == SqlVerb::Update || verb == SqlVerb::Delete;
   trip(statement ? PgTrip::Run : PgTrip::Other, sql);
@@ -837,6 +887,9 @@ int PgConnection::exec(const std::string& sql, const SqlShape* shape) {
     libpq().PQclear(r);
   }
   if (rc == SQLITE_OK && libpq().PQstatus(conn_) == CONNECTION_BAD) rc = fail(nullptr);
+  if (commit && rc != SQLITE_OK && madeAfterAll()) return SQLITE_OK;
+  // A writer's rollback is the connection's own end of its transaction.
+  if (rc == SQLITE_OK && !xid && sql == "ROLLBACK") xid = writer;
   // What failed left its transaction open and failed: rolled back, its
   // failure told as it was.
   if ((alone || own) && rc != SQLITE_OK && libpq().PQstatus(conn_) == CONNECTION_OK &&
@@ -845,11 +898,7 @@ int PgConnection::exec(const std::string& sql, const SqlShape* shape) {
     xid = 0;
   }
   forgetEndedWrite();
-  if (rc == SQLITE_OK && xid) {
-    constexpr size_t kKept = 64;
-    if (ownCommits_.size() >= kKept) ownCommits_.erase(ownCommits_.begin());
-    ownCommits_.push_back(xid);
-  }
+  if (rc == SQLITE_OK && xid) remember(xid);
   if (guard && libpq().PQtransactionStatus(conn_) == PQTRANS_INERROR)
     libpq().PQclear(run("ROLLBACK TO work_statement;RELEASE work_statement"));
   // Ended, committed or not: a loss found since is no longer inside it.
@@ -898,6 +947,24 @@ PGresult* PgConnection::run(const char* sql, int parameters, const char* const* 
 void PgConnection::forgetEndedWrite() {
   const PGTransactionStatusType status = libpq().PQtransactionStatus(conn_);
   if (status != PQTRANS_INTRANS && status != PQTRANS_INERROR) writeSnapshot_.clear();
+  if (status == PQTRANS_IDLE) writeXid_ = 0;
+}
+
+bool PgConnection::committedAfterAll(uint64_t xid, int backend) {
+  if (!reconnect()) return false;
+  const std::string id = std::to_string(xid), pid = std::to_string(backend),
+                    low = std::to_string(uint32_t(xid));
+  const char* values[] = {id.c_str(), pid.c_str(), low.c_str()};
+  const auto until = std::chrono::steady_clock::now() + kCommitFateWait;
+  for (;;) {
+    PGresult* r = run(kCommitFateSql, 3, values);
+    const bool read =
+        libpq().PQresultStatus(r) == PGRES_TUPLES_OK && libpq().PQntuples(r) == 1 && !libpq().PQgetisnull(r, 0, 0);
+    const std::string fate = read ? libpq().PQgetvalue(r, 0, 0) : "";
+    libpq().PQclear(r);
+    if (fate != "in progress" || std::chrono::steady_clock::now() >= until) return fate == "committed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 int PgConnection::copyRows(const std::string& table, const std::string& columns, const std::string& rows) {
@@ -1116,6 +1183,7 @@ bool queryText(PgConnection& c, const char* sql, std::string& out) {
 int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activity) {
   connection.readSnapshot_.clear();
   connection.writeSnapshot_.clear();
+  connection.writeXid_ = 0;
   if (!connection.usable()) return connection.fail(nullptr);
   const std::string timeout = lockTimeoutSql(timeoutMs);
   const std::string told = writerNameSql(activity);
@@ -1133,13 +1201,17 @@ int beginWrite(PgConnection& connection, int timeoutMs, std::string_view activit
   PGresult* r = connection.pipelined(PgTrip::Other, "BEGIN", false, [&] {
     return sendQuery(conn, "BEGIN READ WRITE") && sendQuery(conn, timeout.c_str()) &&
                    sendQuery(conn, kWriteLockSql.c_str()) && sendQuery(conn, told.c_str()) &&
-                   sendQuery(conn, kSnapshotStamp)
+                   sendQuery(conn, kWriterStamp)
                ? 5
                : 0;
   });
-  const bool locked = libpq().PQresultStatus(r) == PGRES_TUPLES_OK && libpq().PQntuples(r) == 1;
-  if (locked)
+  const bool locked = libpq().PQresultStatus(r) == PGRES_TUPLES_OK && libpq().PQntuples(r) == 1 &&
+                      libpq().PQnfields(r) == 2;
+  if (locked) {
     connection.writeSnapshot_.assign(libpq().PQgetvalue(r, 0, 0), size_t(libpq().PQgetlength(r, 0, 0)));
+    connection.writeXid_ = std::strtoull(libpq().PQgetvalue(r, 0, 1), nullptr, 10);
+    connection.writeBackend_ = libpq().PQbackendPID(conn);
+  }
   const int rc = locked ? SQLITE_OK : connection.fail(r);
   libpq().PQclear(r);
   // The failure's code and words stay: a rollback that works changes neither.

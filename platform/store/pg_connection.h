@@ -30,7 +30,9 @@
 // session at its next run. One lost inside a transaction is not: the
 // transaction ended with it on the server, and every statement fails
 // (SQLITE_IOERR, lost()) until the layer ends it too, so that nothing of its
-// rest runs on another session outside it.
+// rest runs on another session outside it. But a writer's COMMIT that meets
+// the loss may have been made, its answer lost on the way: the server is
+// asked on a new session, and a commit made is one that went through.
 
 #include <atomic>
 #include <cstdint>
@@ -163,7 +165,8 @@ class PgConnection final : public SqlConnection {
   // Whether the transaction `xid` was one of this connection's latest
   // commits: a write outside a transaction is made one of its own, and a
   // COMMIT asks the transaction's id, so that the connection can tell its
-  // own commits from others' (a read ahead outlives the former).
+  // own commits from others' (a read ahead outlives the former). A writer's
+  // rollback counts too: its id is taken when it begins.
   bool ownCommit(uint64_t xid) const;
   std::string message() const override { return message_; }
   int errorCode() const override { return errorCode_; }
@@ -282,6 +285,7 @@ class PgConnection final : public SqlConnection {
   std::vector<std::string> retired_;  // prepared names no statement uses any more
   std::unordered_map<std::string, bool> idColumns_;
   std::vector<uint64_t> ownCommits_;  // the latest, oldest first
+  void remember(uint64_t xid);
   // The commits a read snapshot's transaction sees, asked with its BEGIN:
   // they stay the same until it ends. Forgotten by the next exec().
   std::string readSnapshot_;
@@ -291,7 +295,17 @@ class PgConnection final : public SqlConnection {
   // what its reads see changes by its own writes alone. Forgotten when the
   // transaction ends.
   std::string writeSnapshot_;
+  // The write transaction's id and its session's backend, had when it
+  // begins: its COMMIT, should the answer be lost, is asked after by them.
+  // Kept through a loss inside it, until it ends or a new session is made.
+  uint64_t writeXid_ = 0;
+  int writeBackend_ = 0;
   void forgetEndedWrite();
+  // Whether the write transaction `xid`, whose COMMIT met the connection's
+  // loss, was committed all the same: asked on a new session (the loss's
+  // failure kept). One the session `backend` still runs, its COMMIT not
+  // read yet, is ended first, so that the answer is final.
+  bool committedAfterAll(uint64_t xid, int backend);
   // A read snapshot's BEGIN not sent yet: its first statement carries it.
   bool beginDeferred_ = false;
   // A read snapshot's COMMIT (or ROLLBACK) sent in a pipeline whose answer
@@ -332,8 +346,8 @@ void bindWide(PgCopyRows& rows, int index, Decimal::Units units);
 // SQLITE_BUSY, and no transaction, when it stays taken. Released by COMMIT
 // or ROLLBACK. A single write outside a transaction takes it too, as on the
 // file, so no writer's commit falls inside another's transaction. The
-// stamp is asked in the same round trip, and serves every commitStamp()
-// until the transaction ends. `activity` says what the writer does, in the
+// stamp and the transaction's id are asked in the same round trip; the
+// stamp serves every commitStamp() until the transaction ends. `activity` says what the writer does, in the
 // user's words ("пересчет остатков"), to another copy that finds the lock
 // taken meanwhile (writeLockOwner); it is the session's until the
 // transaction ends.
