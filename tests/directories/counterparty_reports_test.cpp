@@ -11,6 +11,7 @@
 #include "directories/counterparty_reports.h"
 #include "tests/directories/directory_fixture.h"
 #include "tests/directories/report_pages.h"
+#include "tests/printing/preview/whole_preview.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ TEST(CounterpartySelection, EachTabOfTheList) {
 
 class CounterpartyReports : public DirectoryTest {
  protected:
+  const WholePreviews wholePreviews_;
   void SetUp() override {
     DirectoryTest::SetUp();
     ensureGuiApplication();

@@ -16,6 +16,7 @@
 #include "directories/reconciliation_act.h"
 #include "tests/directories/directory_fixture.h"
 #include "tests/directories/report_pages.h"
+#include "tests/printing/preview/whole_preview.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {
@@ -28,6 +29,7 @@ const Date kAfter = Date::fromYmd(2007, 12, 5);
 
 class ReconciliationActTest : public DirectoryTest {
  protected:
+  const WholePreviews wholePreviews_;
   void SetUp() override {
     DirectoryTest::SetUp();
     setenv("XDG_CACHE_HOME", (folder() / "cache").c_str(), 1);

@@ -15,6 +15,7 @@
 #include "printing/preview/report_run_window.h"
 #include "tests/directories/directory_fixture.h"
 #include "tests/platform/report/report_fixture.h"
+#include "tests/printing/preview/whole_preview.h"
 #include "tests/support/page_check.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/stress_document.h"
@@ -25,6 +26,7 @@ class PreviewTestOf : public Base {
  protected:
   using Base::driver;
   static void SetUpTestSuite() { ensureGuiApplication(); }
+  const WholePreviews wholePreviews_;
   void SetUp() override {
     Base::SetUp();
     UseTestProgramSettings();

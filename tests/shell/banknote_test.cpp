@@ -11,6 +11,7 @@
 #include "shell/banknotes.h"
 #include "tests/support/shared_value.h"
 #include "tests/shell/report_shell_fixture.h"
+#include "tests/printing/preview/whole_preview.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ TEST(BanknoteTotalLine, IsTheCaptionAndTheAmountLeftAligned) {
 
 class Banknotes : public ReportShellTest {
  protected:
+  const WholePreviews wholePreviews_;
   // Prints "Покупюрка" for 3 × 1000 roubles and 7 kopecks from the counter
   // window up to the open preview; returns the preview's window.
   int printFromTheCounter() {

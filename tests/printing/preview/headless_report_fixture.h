@@ -14,9 +14,11 @@
 #include "platform/ui/driver.h"
 #include "platform/ui/hooks.h"
 #include "tests/platform/report/report_fixture.h"
+#include "tests/printing/preview/whole_preview.h"
 
 class HeadlessReport : public ReportTest {
  protected:
+  const WholePreviews wholePreviews_;
   HeadlessReport() : driver(backend) { ui::setBackend(&backend); }
   ~HeadlessReport() override {
     // A test that failed half-way leaves its report running: it is closed
