@@ -80,7 +80,6 @@ void Ask_Tovar(Byte& refresh, const std::string& par1, const std::string& par2) 
   RelationsOpen rateOpen(Cuue().relations()), warrantyOpen(Garant().relations());
   TableOpen tovarOpen(tovar), setUpOpen(SetUp());
   LoadSetUp();
-  GetCursUE();
   const SetUpRecord& s = SetUp().rec;
   const int places = PricePlaces(s.SETPRICE);
   const char* pricePicture = s.SETPRICE == 1 ? "n-18.2" : s.SETPRICE == 2 ? "n-18.3" : "n-18.4";

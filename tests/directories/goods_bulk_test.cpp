@@ -267,7 +267,7 @@ TEST_F(GoodsBulk, ARateThatCannotBeReadChangesNothing) {
     t.PRICE_UE = Decimal(10);
     t.PRICE = Decimal(300);
   });
-  failLookupForTests(&CuueTable, 1, SQLITE_IOERR);  // the window's own read passes
+  failLookupForTests(&CuueTable, 0, SQLITE_IOERR);
   const std::vector<std::string> said =
       askTovar({.tab = 1}, [&](int w) { driver.press(w, "?LOC:VALUTA:RADIO3"); });
   failLookupForTests(nullptr, 0, 0);
