@@ -809,9 +809,15 @@ void QtWindow::buildWindow(const WindowSpec& spec, QWidget* parent, QMdiArea* md
     QMdiSubWindow* sub = mdi->addSubWindow(dialog);
     sub->setProperty("uiWindow", id_);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    // Another child or the frame taking the focus from this one.
+    // Another child or the frame taking the focus from this one. A click on
+    // the active child's title, its border or where it has no control
+    // leaves the keyboard where it is, as a window's frame does: taken by
+    // the child itself, then handed back, it would end the typing in a
+    // field half-way (a date "31.12" made a day of this year). A click on
+    // an inactive child's still activates it.
     QObject::connect(sub, &QMdiSubWindow::windowStateChanged, &guard_,
-                     [this](Qt::WindowStates old, Qt::WindowStates now) {
+                     [this, sub](Qt::WindowStates old, Qt::WindowStates now) {
+                       sub->setFocusPolicy(now & Qt::WindowActive ? Qt::TabFocus : Qt::StrongFocus);
                        if ((old & Qt::WindowActive) && !(now & Qt::WindowActive) && !dismissed_)
                          screen_.deactivate(id_);
                      });

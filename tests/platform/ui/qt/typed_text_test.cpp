@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <QToolButton>
 
 #include "platform/runtime/settings_store.h"
@@ -195,6 +196,76 @@ INSTANTIATE_TEST_SUITE_P(
         Act{"Esc", [](Driver&, QWidget*, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Escape); }},
         Act{"CloseBox", [](Driver&, QWidget* w, QLineEdit*) { w->close(); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A click on a child window's title, its border or a part of it that holds
+// no control gives the focus to the child's frame, which hands it straight
+// back: the entry typed into is not left, and what it holds is not judged
+// yet ("31.12" stands, not completed to a date of this year).
+TEST_F(QtTypedTextActs, AClickOnTheChildsFrameLeavesTheTypingAsItIs) {
+  startFrame();
+  std::string text = "было";
+  std::atomic<int> judged = 0;
+  const int t = startThread([&] {
+    WindowController w("Период", {.procedure = "QtTypedTextFrameClick"});
+    auto& entry = w.entry(&text, "s20", {.name = "?TEXT"});
+    w.button("Да", {.name = "?OK"});
+    w.onAccepted(entry, [&] { ++judged; });
+    w.run();
+  });
+  const int win = driver.waitWindow("Период");
+  QLineEdit* e = nullptr;
+  ASSERT_TRUE(driver.waitUntil([&] { return (e = entry(win)) != nullptr && e->isVisible(); }));
+  auto* sub = qobject_cast<QMdiSubWindow*>(backend->widget(win));
+  ASSERT_NE(sub, nullptr);
+  sub->mdiArea()->setActiveSubWindow(sub);
+  e->setFocus();
+  ASSERT_TRUE(driver.waitUntil([&] { return e->hasFocus(); }));
+  pressKey(Qt::Key_A, Qt::ControlModifier);
+  typeKeys("31.12");
+  // A point of the window's body with no control under it.
+  QPoint bare;
+  for (int y = sub->widget()->height() - 3; y > 0 && bare.isNull(); y -= 4)
+    for (int x = sub->widget()->width() - 3; x > 0 && bare.isNull(); x -= 4)
+      if (QWidget* under = sub->widget()->childAt(x, y); !under || under->focusPolicy() == Qt::NoFocus)
+        bare = sub->widget()->mapTo(sub, QPoint(x, y));
+  ASSERT_FALSE(bare.isNull());
+  const struct {
+    const char* name;
+    QPoint at;
+  } clicks[] = {
+      {"the title", QPoint(sub->width() / 2, sub->widget()->geometry().top() / 2)},
+      {"a part without a control", bare},
+  };
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.name);
+    // Through the window system, as a user's click comes: Qt then gives the
+    // focus by the widgets' policies.
+    QTest::mouseClick(sub->window()->windowHandle(), Qt::LeftButton, {}, sub->mapTo(sub->window(), c.at));
+    ASSERT_TRUE(driver.waitUntil([&] { return e->hasFocus(); })) << "the focus came back";
+    EXPECT_EQ(e->text(), "31.12");
+    EXPECT_EQ(judged, 0);
+  }
+  typeKeys(".2030");
+  pressKey(Qt::Key_Tab);
+  ASSERT_TRUE(driver.waitUntil([&] { return judged == 1; }));
+  // A click on the title of a child another one has put behind still
+  // brings it forward with the keyboard.
+  const int other = startThread([] {
+    WindowController w("Другое", {.procedure = "QtTypedTextFrameOther"});
+    w.button("Да", {.name = "?OK"});
+    w.run();
+  });
+  const int otherWin = driver.waitWindow("Другое");
+  ASSERT_TRUE(driver.waitUntil([&] { return sub->mdiArea()->activeSubWindow() != sub; }));
+  QTest::mouseClick(sub->window()->windowHandle(), Qt::LeftButton, {},
+                    sub->mapTo(sub->window(), QPoint(sub->width() / 2, sub->widget()->geometry().top() / 2)));
+  EXPECT_TRUE(driver.waitUntil([&] { return sub->mdiArea()->activeSubWindow() == sub && sub->isAncestorOf(QApplication::focusWidget()); }));
+  driver.closeBox(otherWin);
+  ASSERT_TRUE(ended(other));
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(t));
+  EXPECT_EQ(text, "31.12.2030");
+}
 
 // The entry that has the focus when the window opens, or that the program
 // gives it later, comes with its text selected, as Tab brings it: what the
