@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kUePlaces = 4;
 constexpr int kPercentPlaces = 6;
 
 // What the window asks, as the walk applies it.
@@ -40,26 +39,23 @@ Decimal share(const Decimal& now, Byte how, const Decimal& value) {
   return out.sign() < 0 ? Decimal(0) : out;
 }
 
-// a / rate to `places`; 0 where there is no rate.
-Decimal inUnits(const Decimal& a, const Decimal& rate, int places) {
-  return rate.isZero() ? Decimal(0) : Decimal::divide(a, rate, places);
-}
-
+// Conventional-unit prices to 0.0001 as the goods card holds them: to the
+// price unit, an item moved to them kept 100.00 as 3.27, 100.06 in roubles.
 void apply(TovarRecord& t, const Change& c, const Decimal& rate, int places) {
   if (c.valuta != 0) {
     if (c.setPrice) {
       t.VALUTA = c.valuta;
       if (c.valuta == 1) {
         t.PRICE_UE = c.price;
-        t.PRICE = (t.PRICE_UE.value() * rate).rounded(places);
+        t.PRICE = PriceInRoubles(t.PRICE_UE.value(), rate, places);
       } else {
         t.PRICE = c.price;
-        t.PRICE_UE = inUnits(t.PRICE, rate, places);
+        t.PRICE_UE = PriceInUnits(t.PRICE, rate);
       }
     } else {
       // The item keeps its value and holds it in the new currency.
-      if (t.VALUTA == 1) t.PRICE = (t.PRICE_UE.value() * rate).rounded(places);
-      else if (t.VALUTA == 2) t.PRICE_UE = inUnits(t.PRICE, rate, places);
+      if (t.VALUTA == 1) t.PRICE = PriceInRoubles(t.PRICE_UE.value(), rate, places);
+      else if (t.VALUTA == 2) t.PRICE_UE = PriceInUnits(t.PRICE, rate);
       t.VALUTA = c.valuta;
     }
   }

@@ -12,9 +12,6 @@
 namespace {
 
 constexpr std::string_view kNames[] = {"P", "N", "S", "K", "R", "A", "U", "Z"};
-// Conventional-unit prices for every goods item are kept to 0.0001,
-// whatever the settings' precision.
-constexpr int kUePlaces = 4;
 // Parsed formulas a thread keeps: a list, a report or a picking window
 // prices with a few kinds at a time.
 constexpr size_t kKeptFormulas = 16;
@@ -53,12 +50,6 @@ const formula::Formula& parsed(std::string_view text) {
   return *kept.front().formula;
 }
 
-// a / rate to `places`; 0 where there is no rate to divide by.
-Decimal inUnits(const Decimal& a, const Decimal& rate, int places) {
-  if (rate.isZero()) return Decimal::fromUnits(0, places);
-  return Decimal::divide(a, rate, places);
-}
-
 Decimal percentOf(const Decimal& price, const Decimal& percent) {
   // Price (at most 4 decimals) times percent (6), over 100: exact at 12.
   return Decimal::divide(price * percent, 100, 12);
@@ -90,7 +81,7 @@ void stockPrices(const TovarRecord& t, const Decimal& rate, int places, bool all
   out.price = (base * vat).withScale(places);
   out.priceUe = Decimal::fromUnits(0, allInUe ? kUePlaces : places);
   if (t.VALUTA == 1) out.priceUe = (priceUe * vat).withScale(allInUe ? kUePlaces : places);
-  else if (t.VALUTA == 2 && allInUe) out.priceUe = inUnits(base * vat, rate, kUePlaces);
+  else if (t.VALUTA == 2 && allInUe) out.priceUe = PriceInUnits(base * vat, rate, kUePlaces);
 }
 
 }  // namespace
@@ -119,7 +110,7 @@ KindPrice CalcPriceVid(std::string_view text, bool allInUe) {
   out.kind = r.value.withScale(places);
   // From the formula's own value, not from the rounded kind price.
   out.kindUe = Decimal::fromUnits(0, allInUe ? kUePlaces : places);
-  if (allInUe || t.VALUTA == 1) out.kindUe = inUnits(r.value, rate, allInUe ? kUePlaces : places);
+  if (allInUe || t.VALUTA == 1) out.kindUe = PriceInUnits(r.value, rate, allInUe ? kUePlaces : places);
   return out;
 }
 
@@ -150,7 +141,7 @@ StockPrice CalcPriceSclad() {
   out.price = (base * vat).withScale(places);
   out.priceUe = Decimal::fromUnits(0, places);
   if (t.VALUTA == 1) out.priceUe = (priceUe * vat).withScale(places);
-  else if (t.VALUTA == 2) out.priceUe = inUnits(base * vat, rate, places);
+  else if (t.VALUTA == 2) out.priceUe = PriceInUnits(base * vat, rate, places);
   return out;
 }
 

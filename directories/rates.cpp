@@ -14,9 +14,8 @@ Decimal PriceInRoubles(const Decimal& priceUe, const Decimal& rate, int places) 
   return (priceUe * rate).rounded(places);
 }
 
-Decimal PriceInUnits(const Decimal& roubles, const Decimal& rate) {
-  // Conventional-unit prices are kept to 0.0001 whatever the price unit.
-  return rate.isZero() ? Decimal(0) : Decimal::divide(roubles, rate, 4);
+Decimal PriceInUnits(const Decimal& roubles, const Decimal& rate, int places) {
+  return rate.isZero() ? Decimal::fromUnits(0, places) : Decimal::divide(roubles, rate, places);
 }
 
 Status LoadCursUE() {

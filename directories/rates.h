@@ -21,9 +21,12 @@ Decimal CorrectedRate(const CuueRecord& rate);
 // `rate`, to `places` decimals (the settings' price unit): what the goods
 // card shows beside it.
 Decimal PriceInRoubles(const Decimal& priceUe, const Decimal& rate, int places);
+// Conventional-unit prices are kept to 0.0001, whatever the settings'
+// precision.
+inline constexpr int kUePlaces = 4;
 // A rouble price in conventional units at the corrected rate `rate`, to
-// 0.0001; 0 where there is no rate.
-Decimal PriceInUnits(const Decimal& roubles, const Decimal& rate);
+// `places` decimals; 0 where there is no rate.
+Decimal PriceInUnits(const Decimal& roubles, const Decimal& rate, int places = kUePlaces);
 
 // Puts the current rate into this thread's Cuue buffer, cleared (every
 // field 0) when no record is marked current: Ok or NotFound. A read that

@@ -11,6 +11,7 @@
 #include "directories/goods_bulk_change.h"
 #include "directories/goods_filter.h"
 #include "directories/goods_sets.h"
+#include "directories/rates.h"
 #include "platform/store/read_fault.h"
 #include "platform/store/table_sql.h"
 #include "platform/store/transaction.h"
@@ -126,6 +127,32 @@ const BulkCase kBulkCases[] = {
        EXPECT_TRUE(t.PRICE_UE.isZero());
      },
      "0"},
+    // Held in conventional units to 0.0001 as the card holds them: to the
+    // kopeck, 100.00 became 3.27 and so 100.06 in roubles.
+    {"conventional units without a price keep the value",
+     [](TovarRecord& t) {
+       t.VALUTA = 2;
+       t.PRICE = Decimal(100);
+     },
+     [](ui::Driver& d, int w) { d.press(w, "?LOC:VALUTA:RADIO2"); },
+     [](const TovarRecord& t) {
+       EXPECT_EQ(t.VALUTA, 1);
+       EXPECT_EQ(t.PRICE_UE.value(), *Decimal::parse("3.2680"));
+       EXPECT_EQ(PriceInRoubles(t.PRICE_UE.value(), *Decimal::parse("30.60"), 2), Decimal(100));
+     }},
+    {"a rouble price with a rate",
+     [](TovarRecord& t) { t.VALUTA = 1; },
+     [](ui::Driver& d, int w) {
+       d.press(w, "?LOC:VALUTA:RADIO3");
+       d.waitUntil([&] { return !d.control(w, "?LOC:FP").disabled; });
+       d.press(w, "?LOC:FP");
+       d.waitUntil([&] { return !d.control(w, "?LOC:PP").disabled; });
+       d.set(w, "?LOC:PP", "99");
+     },
+     [](const TovarRecord& t) {
+       EXPECT_EQ(t.PRICE.value(), Decimal(99));
+       EXPECT_EQ(t.PRICE_UE.value(), *Decimal::parse("3.2353"));
+     }},
     {"markup changed by 10 %", [](TovarRecord& t) { t.NAZENKA = Decimal(20); },
      [](ui::Driver& d, int w) {
        d.press(w, "?LOC:FN:RADIO3");
