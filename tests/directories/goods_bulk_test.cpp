@@ -78,6 +78,17 @@ class GoodsBulk : public GoodsTest {
 // out its numbers again.
 Long warranty = 0;
 
+// "Цена" ticked for the currency of `radio`, with `price` typed.
+std::function<void(ui::Driver&, int)> pricedIn(std::string radio, std::string price) {
+  return [=](ui::Driver& d, int w) {
+    d.press(w, "?LOC:VALUTA:" + radio);
+    d.waitUntil([&] { return !d.control(w, "?LOC:FP").disabled; });
+    d.press(w, "?LOC:FP");
+    d.waitUntil([&] { return !d.control(w, "?LOC:PP").disabled; });
+    d.set(w, "?LOC:PP", price);
+  };
+}
+
 struct BulkCase {
   const char* what;
   std::function<void(TovarRecord&)> item;
@@ -98,13 +109,7 @@ const BulkCase kBulkCases[] = {
        EXPECT_EQ(t.VALUTA, 2);
      }},
     {"a price in conventional units", [](TovarRecord& t) { t.PRICE = Decimal(7); },
-     [](ui::Driver& d, int w) {
-       d.press(w, "?LOC:VALUTA:RADIO2");
-       d.waitUntil([&] { return !d.control(w, "?LOC:FP").disabled; });
-       d.press(w, "?LOC:FP");
-       d.waitUntil([&] { return !d.control(w, "?LOC:PP").disabled; });
-       d.set(w, "?LOC:PP", "2");
-     },
+     pricedIn("RADIO2", "2"),
      [](const TovarRecord& t) {
        EXPECT_EQ(t.VALUTA, 1);
        EXPECT_EQ(t.PRICE_UE.value(), Decimal(2));
@@ -115,13 +120,7 @@ const BulkCase kBulkCases[] = {
        t.VALUTA = 1;
        t.PRICE_UE = Decimal(3);
      },
-     [](ui::Driver& d, int w) {
-       d.press(w, "?LOC:VALUTA:RADIO3");
-       d.waitUntil([&] { return !d.control(w, "?LOC:FP").disabled; });
-       d.press(w, "?LOC:FP");
-       d.waitUntil([&] { return !d.control(w, "?LOC:PP").disabled; });
-       d.set(w, "?LOC:PP", "99");
-     },
+     pricedIn("RADIO3", "99"),
      [](const TovarRecord& t) {
        EXPECT_EQ(t.PRICE.value(), Decimal(99));
        EXPECT_TRUE(t.PRICE_UE.isZero());
@@ -142,13 +141,7 @@ const BulkCase kBulkCases[] = {
      }},
     {"a rouble price with a rate",
      [](TovarRecord& t) { t.VALUTA = 1; },
-     [](ui::Driver& d, int w) {
-       d.press(w, "?LOC:VALUTA:RADIO3");
-       d.waitUntil([&] { return !d.control(w, "?LOC:FP").disabled; });
-       d.press(w, "?LOC:FP");
-       d.waitUntil([&] { return !d.control(w, "?LOC:PP").disabled; });
-       d.set(w, "?LOC:PP", "99");
-     },
+     pricedIn("RADIO3", "99"),
      [](const TovarRecord& t) {
        EXPECT_EQ(t.PRICE.value(), Decimal(99));
        EXPECT_EQ(t.PRICE_UE.value(), *Decimal::parse("3.2353"));
