@@ -1076,6 +1076,16 @@ QWidget* QtWindow::buildRadio(const ControlSpec& c) {
   const int id = c.id;
   auto* radio = new QRadioButton(q(c.text));
   radio->setAutoExclusive(true);
+  // Tab enters a choice at its chosen option, as the desktop's dialogs do,
+  // so that the arrows then move the choice: Qt keeps the tab stop on the
+  // option that last had the focus, or on the first, often one not chosen,
+  // where the arrows move the focus alone.
+  QObject::connect(radio, &QRadioButton::toggled, radio, [radio](bool on) {
+    if (!on || !radio->parentWidget()) return;
+    for (auto* option : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+      option->setFocusPolicy(option == radio ? Qt::FocusPolicy(option->focusPolicy() | Qt::TabFocus)
+                                             : Qt::FocusPolicy(option->focusPolicy() & ~Qt::TabFocus));
+  });
   QObject::connect(radio, &QRadioButton::clicked, &guard_, [this, id] {
     result_ = screen_.press(id_, id);
     if (const ControlSpec* s = spec(id)) showValue(*spec(s->parent));

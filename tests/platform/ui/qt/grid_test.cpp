@@ -2,8 +2,10 @@
 // lined up in the next whatever the captions' lengths, check boxes under the
 // fields, a line of a field and its button beside its caption, and whatever
 // else takes a row of its own across the grid.
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include "platform/ui/keys.h"
 #include "platform/ui/window_controller.h"
@@ -100,6 +102,55 @@ TEST_F(QtGrid, ADeclaredLeastSizeNeverSqueezesTheControls) {
   QWidget* top = backend->widget(win);
   EXPECT_GE(top->height(), top->minimumSizeHint().height());
   EXPECT_GE(top->width(), int(150 * top->fontMetrics().averageCharWidth() / 4.0));
+  driver.closeBox(win);
+  ASSERT_TRUE(ended(t));
+}
+
+// Tab and Shift+Tab enter a choice at its chosen option, whichever had the
+// focus before, and the arrows then move the choice itself.
+TEST_F(QtGrid, TabEntersAChoiceAtItsChosenOption) {
+  std::string before, after;
+  Byte valuta = 2;
+  int t = startThread([&] {
+    WindowController w("Сетка", {.dialog = true});
+    auto& g = w.grid();
+    g.field("Перед", &before, "s10", {.name = "?BEFORE"});
+    auto& choice = g.options(" Валюта ", &valuta, {.name = "?VALUTA"});
+    choice.radio("Не изменять", "1", {.name = "?KEEP"});
+    choice.radio("УЕ", "2", {.name = "?UE"});
+    choice.radio("Рубли", "3", {.name = "?RUB"});
+    g.field("После", &after, "s10", {.name = "?AFTER"});
+    w.run();
+  });
+  int win = driver.waitWindow("Сетка");
+  settle();
+  auto focusedName = [&] {
+    for (const char* name : {"?BEFORE", "?KEEP", "?UE", "?RUB", "?AFTER"})
+      if (QApplication::focusWidget() == widgetOf(win, name)) return std::string(name);
+    return std::string("elsewhere");
+  };
+  auto press = [&](Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    settle();
+  };
+  widgetOf(win, "?BEFORE")->setFocus();
+  settle();
+  press(Qt::Key_Tab);
+  EXPECT_EQ(focusedName(), "?UE");
+  press(Qt::Key_Down);
+  EXPECT_EQ(focusedName(), "?RUB");
+  EXPECT_TRUE(qobject_cast<QAbstractButton*>(widgetOf(win, "?RUB"))->isChecked());
+  press(Qt::Key_Tab);
+  EXPECT_EQ(focusedName(), "?AFTER");
+  // The choice made elsewhere, by the mouse on another option.
+  qobject_cast<QAbstractButton*>(widgetOf(win, "?KEEP"))->click();
+  settle();
+  widgetOf(win, "?AFTER")->setFocus();
+  settle();
+  press(Qt::Key_Backtab);
+  EXPECT_EQ(focusedName(), "?KEEP");
+  press(Qt::Key_Down);
+  EXPECT_TRUE(qobject_cast<QAbstractButton*>(widgetOf(win, "?UE"))->isChecked());
   driver.closeBox(win);
   ASSERT_TRUE(ended(t));
 }
