@@ -23,6 +23,16 @@
 // Goal: the frame no later than the bare window at a next start (a ratio
 // under 1.0), and within 1.5 times it at the first, which writes the new
 // database meanwhile.
+//
+// Where the time goes, traced on a virtual machine whose page faults cost
+// 12 us each (a bare-metal one pays well under 1): from main() to the first
+// paint the program is as quick as the bare window or quicker, as fonts,
+// icons and the data file are read on threads beside Qt's start; it loses
+// its 4-6 ms before main(), in loading four more libraries, its own 6 MB and
+// its static tables (some 170 faults more than the bare window's). Both
+// programs give the accessibility bridge 8-11 ms where no session bus runs:
+// libdbus forks to look for one. Counting faults (perf record -e page-faults)
+// says more there than timing a change: sets of runs differ by 3 ms.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
