@@ -125,11 +125,23 @@ struct FieldTraits<Text<N>> {
   static constexpr int width = N, digits = N, places = 0;
 };
 
+// Where a member lies in its record. The probe's record is never built (a
+// record's constructor clears it, which would write a fresh page of every
+// record type before main() when the tables are declared): the union is
+// constant-initialised, and only the member's address is taken.
+template <class R>
+union OffsetProbe {
+  constexpr OffsetProbe() : none() {}
+  char none;
+  R record;
+};
+
 template <class R, class T>
 size_t memberOffset(T R::*member) {
   static_assert(std::is_standard_layout_v<R>, "records are plain structs");
-  static const R probe{};
-  return size_t(reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe));
+  static_assert(std::is_trivially_destructible_v<R>, "records are plain structs");
+  static constinit const OffsetProbe<R> probe;
+  return size_t(reinterpret_cast<const char*>(&(probe.record.*member)) - reinterpret_cast<const char*>(&probe.record));
 }
 
 // field("NOMER", &ShetRecord::NOMER)
