@@ -25,11 +25,13 @@
 // database meanwhile.
 //
 // Where the time goes, traced on a virtual machine whose page faults cost
-// 12 us each (a bare-metal one pays well under 1): from main() to the first
-// paint the program is as quick as the bare window or quicker, as fonts,
-// icons and the data file are read on threads beside Qt's start; it loses
-// its 4-6 ms before main(), in loading four more libraries, its own 6 MB and
-// its static tables (some 170 faults more than the bare window's). Both
+// 12 us each (a bare-metal one pays well under 1): from the QApplication to
+// the first paint the program is some 9 ms quicker than the bare window, as
+// fonts, icons and the data file are read on threads beside Qt's start; it
+// reaches the QApplication 5-6 ms later (four more libraries, its own 6 MB,
+// its static tables, its hooks), and the QApplication takes 2-4 ms longer
+// while those threads run: its loading of plugins maps and unmaps, and each
+// unmapping stops every processor the threads run on to flush its TLB. Both
 // programs give the accessibility bridge 8-11 ms where no session bus runs:
 // libdbus forks to look for one. Counting faults (perf record -e page-faults)
 // says more there than timing a change: sets of runs differ by 3 ms.
