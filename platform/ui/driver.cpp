@@ -324,6 +324,11 @@ void Driver::answer(int window, int button) {
   require(backend_.press(window, button), "answer the message box");
 }
 
+void Driver::dismiss(int window) {
+  answer(window, this->window(window).controls.back().id);
+  waitClosed(window);
+}
+
 void Driver::answerFile(int window, std::string_view path) {
   require(backend_.answerFile(window, path), "answer the file dialog");
 }

@@ -112,6 +112,9 @@ class Driver {
   // ---- message boxes and file dialogs ----
   std::string messageText(int window) const;  // "|" read back as new lines
   void answer(int window, int button);
+  // Answers a notice with its only button (a question with its last) and
+  // waits until it has closed.
+  void dismiss(int window);
   void answerFile(int window, std::string_view path);
 
  private:

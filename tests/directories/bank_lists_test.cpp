@@ -355,8 +355,7 @@ TEST_F(BankLists, CodesAreAddedChangedAndDeletedInTheList) {
   ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row != 0; }));
   driver.editCell(win, "?BROWSE:1", "18210102010011000110", key::Enter);
   int refusal = driver.waitMessage();
-  driver.answer(refusal, driver.window(refusal).controls.back().id);
-  driver.waitClosed(refusal);
+  driver.dismiss(refusal);
   ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row != 0; }));
   driver.editCell(win, "?BROWSE:1", "", key::Esc);
   ASSERT_TRUE(driver.waitUntil([&] { return list(win).page.editor.row == 0; }));

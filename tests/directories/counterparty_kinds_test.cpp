@@ -139,8 +139,7 @@ TEST_F(CounterpartyKinds, KindNamedByACounterpartyCannotBeDeleted) {
   driver.press(win, "?DELETE");
   driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
   int refusal = driver.waitMessage("Ошибка удаления связанной записи");
-  driver.answer(refusal, driver.window(refusal).controls.back().id);
-  driver.waitClosed(refusal);
+  driver.dismiss(refusal);
   close(win);
   EXPECT_EQ(stored(), std::vector<std::string>{"1 Банки 1 "});
 }

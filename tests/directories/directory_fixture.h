@@ -133,8 +133,7 @@ class DirectoryTest : public ProcedureTest {
   // Answers the framework's refusal of a delete (its only button).
   void answerRefusal(const char* caption = "Ошибка удаления связанной записи") {
     int box = driver.waitMessage(caption);
-    driver.answer(box, driver.window(box).controls.back().id);
-    driver.waitClosed(box);
+    driver.dismiss(box);
   }
   // A message box's text once it shows, answered with `button`.
   std::string answerMessage(std::string_view caption, int button) {

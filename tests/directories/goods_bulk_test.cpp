@@ -47,8 +47,7 @@ class GoodsBulk : public GoodsTest {
       int box = openMessage();
       if (!box) continue;
       said.push_back(driver.messageText(box));
-      driver.answer(box, driver.window(box).controls.back().id);
-      driver.waitClosed(box);
+      driver.dismiss(box);
       if (driver.isOpen(win) && !said.empty() && said.back() == " Не выбран набор товаров !") {
         driver.press(win, "?CANCELBUTTON");
       }

@@ -146,8 +146,7 @@ TEST_P(LinkedDirectories, ARowAGoodsItemNamesIsNotDeleted) {
   driver.key(win, key::Delete, d().list);
   driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
   int refusal = driver.waitMessage("Ошибка удаления связанной записи");
-  driver.answer(refusal, driver.window(refusal).controls.back().id);
-  driver.waitClosed(refusal);
+  driver.dismiss(refusal);
   close(win);
   EXPECT_EQ(stored(), std::vector<std::string>{"Нужная 1"});
 }
@@ -331,7 +330,7 @@ TEST_F(PackagingCard, ANewOneTakesCoefficientOneTheFirstUnitByPriorityAndNoSecon
   driver.chooseItem(win, "?LOC:NAME_ED", 2);
   driver.press(win, "?OK");  // coefficient 1 again
   int box = driver.waitMessage("Ошибка дублирования в ключе");
-  driver.answer(box, driver.window(box).controls.back().id);
+  driver.dismiss(box);
   driver.waitUntil([&] { return !driver.isBlocked(win); });
   driver.set(win, "?PAC:COEFF", "12");
   driver.press(win, "?OK");
@@ -386,8 +385,7 @@ TEST_F(GoodsDirectories, ASetWithMembersStaysAndAMembershipIsOnePerSet) {
   driver.key(win, key::Delete, "?BROWSE:1");
   driver.answer(driver.waitMessage("Подтвердите Удаление"), ui::button::Yes);
   int refusal = driver.waitMessage("Ошибка удаления связанной записи");
-  driver.answer(refusal, driver.window(refusal).controls.back().id);
-  driver.waitClosed(refusal);
+  driver.dismiss(refusal);
   close(win);
 
   std::atomic<int> response{0};
@@ -403,8 +401,7 @@ TEST_F(GoodsDirectories, ASetWithMembersStaysAndAMembershipIsOnePerSet) {
   driver.set(card, "?TPR:KOLVO", "3");
   driver.press(card, "?OK");
   int duplicate = driver.waitMessage("Ошибка дублирования в ключе");
-  driver.answer(duplicate, driver.window(duplicate).controls.back().id);
-  driver.waitClosed(duplicate);
+  driver.dismiss(duplicate);
   EXPECT_TRUE(driver.isOpen(card));
   driver.press(card, "?CANCEL");
   driver.answer(driver.waitMessage(), ui::button::Yes);

@@ -111,8 +111,7 @@ TEST_F(PaymentKinds, KindNamedByTheSettingsCannotBeDeleted) {
   int confirm = driver.waitMessage("Подтвердите Удаление");
   driver.answer(confirm, ui::button::Yes);
   int refusal = driver.waitMessage("Ошибка удаления связанной записи");
-  driver.answer(refusal, driver.window(refusal).controls.back().id);
-  driver.waitClosed(refusal);
+  driver.dismiss(refusal);
   close(win);
   EXPECT_EQ(stored(), std::vector<std::string>{"1 Электронно"});
 }

@@ -64,8 +64,7 @@ class PriceKinds : public ProcedureTest {
     driver.press(card, "?CALC");
     int box = driver.waitMessage();
     std::string said = driver.window(box).title + "|" + driver.messageText(box);
-    driver.answer(box, driver.window(box).controls.back().id);
-    driver.waitClosed(box);
+    driver.dismiss(box);
     return said;
   }
   int thread = 0;
@@ -119,7 +118,7 @@ TEST_F(PriceKinds, ABrokenFormulaClosesTheKindOnSaving) {
   driver.press(card, "?OK");
   int warning = driver.waitMessage("Предупреждение !");
   EXPECT_EQ(driver.messageText(warning), "Ошибка в формуле расчета - вид цены закрыт !");
-  driver.answer(warning, driver.window(warning).controls.back().id);
+  driver.dismiss(warning);
   driver.waitClosed(card);
   ASSERT_TRUE(driver.waitUntil([&] { return shownRows(win) == 2; }));
   EXPECT_EQ(stored(), (std::vector<std::string>{"1 Опт|P * 1.1|0", "2 Розница|Round(P * 1.2, 1|1"}));
@@ -189,7 +188,7 @@ TEST_F(PriceKinds, ViewingWritesNothingButStillWarns) {
   EXPECT_TRUE(driver.waitUntil([&] { return !driver.control(card, "?LOC:PRICE1").readOnly; }));
   driver.press(card, "?OK");
   int warning = driver.waitMessage("Предупреждение !");
-  driver.answer(warning, driver.window(warning).controls.back().id);
+  driver.dismiss(warning);
   driver.waitClosed(card);
   ASSERT_TRUE(ended(thread));
   EXPECT_EQ(stored(), std::vector<std::string>{"1 Розница|P * (1.2|0"});

@@ -86,8 +86,7 @@ TEST_F(RateList, ACopyIsStoredOnceItsDateIsChanged) {
   driver.editCell(win, "?BROWSE:1", "05.12.2007", key::Enter);
   // Its date and time are the other rate's: the key refuses it.
   int refusal = driver.waitMessage("Ошибка дублирования в ключе");
-  driver.answer(refusal, driver.window(refusal).controls.back().id);
-  driver.waitClosed(refusal);
+  driver.dismiss(refusal);
   ASSERT_TRUE(editing(win, 1));
   EXPECT_EQ(rates(), std::vector<std::string>{"05.12.2007 30.50 2.00 *"});
   driver.editCell(win, "?BROWSE:1", "04.12.2007", key::Enter);
@@ -125,8 +124,7 @@ TEST_F(RateList, CurrentMovesTheMarkInOneStep) {
   driver.press(win, "?CURRENT");
   int box = driver.waitMessage("Ошибка");
   EXPECT_EQ(driver.messageText(box), " Не удалось выполнить операцию !");
-  driver.answer(box, driver.window(box).controls.back().id);
-  driver.waitClosed(box);
+  driver.dismiss(box);
   EXPECT_EQ(rates(), (std::vector<std::string>{"05.12.2007 30.50 0.00", "05.12.2007 30.40 0.00 *"}));
   closeList(win);
 }
@@ -143,12 +141,10 @@ TEST_F(RateList, ACurrentRateThatCannotBeReadKeepsTheMarkWhereItIs) {
   driver.press(win, "?CURRENT");
   int box = driver.waitMessage("Ошибка чтения записи");
   EXPECT_NE(driver.messageText(box).find(CuueTable.title), std::string::npos) << driver.messageText(box);
-  driver.answer(box, driver.window(box).controls.back().id);
-  driver.waitClosed(box);
+  driver.dismiss(box);
   box = driver.waitMessage("Ошибка");
   EXPECT_EQ(driver.messageText(box), " Не удалось выполнить операцию !");
-  driver.answer(box, driver.window(box).controls.back().id);
-  driver.waitClosed(box);
+  driver.dismiss(box);
   failLookupForTests(nullptr, 0, 0);
   EXPECT_EQ(rates(), (std::vector<std::string>{"05.12.2007 30.50 0.00 *", "05.12.2007 30.40 0.00"}));
   closeList(win);

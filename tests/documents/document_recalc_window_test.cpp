@@ -204,8 +204,7 @@ TEST_F(RecalcWindow, PriceKindTabAndDirectionSwitch) {
   driver.press(w, "?OKBUTTON");
   m = driver.waitMessage("Ошибка чтения записи");
   EXPECT_NE(driver.messageText(m).find(VidPriceTable.title), std::string::npos) << driver.messageText(m);
-  driver.answer(m, driver.window(m).controls.back().id);
-  driver.waitClosed(m);
+  driver.dismiss(m);
   failLookupForTests(nullptr, 0, 0);
   m = driver.waitMessage("Сообщение");
   EXPECT_EQ(driver.messageText(m), " Не выбран вид цены !");

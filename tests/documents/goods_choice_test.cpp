@@ -460,8 +460,7 @@ TEST_F(GoodsChoice, SmallListsAreEditedInPlaceAndAKindInUseStays) {
   driver.press(win, "?DELETE:2");
   driver.answer(driver.waitMessage("Подтвердите Удаление"), Yes);
   int refusal = driver.waitMessage("Ошибка удаления связанной записи");
-  driver.answer(refusal, driver.window(refusal).controls.back().id);
-  driver.waitClosed(refusal);
+  driver.dismiss(refusal);
   EXPECT_EQ(names<TVidRecord>(TVid, TVI::BY_PRIORITET), (std::vector<std::string>{"Крепеж", "Пустой"}));
 
   // Named by none: deleted.

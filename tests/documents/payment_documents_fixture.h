@@ -63,8 +63,7 @@ class DocumentListDriving : public Base {
   std::string answer(std::string_view caption = "Сообщение") {
     int box = this->driver.waitMessage(caption);
     std::string text = this->driver.messageText(box);
-    this->driver.answer(box, this->driver.window(box).controls.back().id);
-    this->driver.waitClosed(box);
+    this->driver.dismiss(box);
     return text;
   }
 

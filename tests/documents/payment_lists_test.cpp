@@ -700,8 +700,7 @@ TEST_P(PayingLists, ARefusalIsToldWithTheDataFreeForOtherCopies) {
   RawStore other(kDatabaseFileName);
   EXPECT_TRUE(other.holdWriteLock());
   other.release();
-  driver.answer(box, driver.window(box).controls.back().id);
-  driver.waitClosed(box);
+  driver.dismiss(box);
   EXPECT_EQ(stored(payment).posted, 0);
   EXPECT_EQ(paid(doc), dec("99999999990.00"));
   closeList(w);

@@ -189,7 +189,7 @@ TEST_F(PrintSetTree, ANewFormStaysWithinItsPositions) {
   driver.press(win, "?INSERT");
   int box = driver.waitMessage("Сообщение");
   EXPECT_EQ(driver.messageText(box), " В наборе «Отгрузка» уже 250 отчетов:\nновому отчету нет номера !");
-  driver.answer(box, driver.window(box).controls.back().id);
+  driver.dismiss(box);
   close(win);
   EXPECT_EQ(
       stored<PrintNaborRecord>(PrintNabor, PNB::BYNUMBER, [](const PrintNaborRecord&) { return ""; }).size(),

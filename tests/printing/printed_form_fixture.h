@@ -100,7 +100,7 @@ class PreviewTestOf : public Base {
   std::string notice() {
     const int box = driver.waitMessage("Сообщение");
     std::string text = driver.messageText(box);
-    driver.answer(box, driver.window(box).controls.back().id);
+    driver.dismiss(box);
     return text;
   }
   // "Лист 1 из N" as the preview's status shows it.

@@ -255,7 +255,7 @@ TEST_F(PrintedFormRuns, APrintThatFailsNamesTheFormAndTheDocument) {
   int box = driver.waitMessage("Ошибка");
   EXPECT_EQ(driver.messageText(box),
             " Не удалось вывести на печать «Товарная накладная  № 1024 от 25.12.2024 г.» !");
-  driver.answer(box, driver.window(box).controls.back().id);
+  driver.dismiss(box);
   EXPECT_TRUE(ended(run));
 }
 

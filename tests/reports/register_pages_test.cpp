@@ -143,7 +143,7 @@ class RegisterPages : public GoodsReportTest {
       }
       if (notice) {
         notices.push_back(driver.messageText(notice));
-        driver.answer(notice, driver.window(notice).controls.back().id);
+        driver.dismiss(notice);
         continue;
       }
       if (preview) {

@@ -114,8 +114,7 @@ class BackupTest : public DirectoryTest {
       const int b = box();
       if (!b) continue;
       said.push_back(driver.messageText(b));
-      driver.answer(b, driver.window(b).controls.back().id);
-      driver.waitClosed(b);
+      driver.dismiss(b);
     }
     EXPECT_TRUE(ended(t));
     return said;

@@ -130,8 +130,7 @@ class ExchangeTest : public ServiceTest {
       RawStore other(kDatabaseFileName);
       said.push_back({driver.window(b).title, text, other.holdWriteLock()});
       other.release();
-      driver.answer(b, driver.window(b).controls.back().id);
-      driver.waitClosed(b);
+      driver.dismiss(b);
     }
     EXPECT_TRUE(ended(t));
     return said;

@@ -145,12 +145,10 @@ TEST_F(SetupList, AMarkedVariantThatCannotBeReadKeepsTheMarkWhereItIs) {
   driver.press(win, "Текущая");
   int box = driver.waitMessage("Ошибка чтения записи");
   EXPECT_NE(driver.messageText(box).find(SetUpTable.title), std::string::npos) << driver.messageText(box);
-  driver.answer(box, driver.window(box).controls.back().id);
-  driver.waitClosed(box);
+  driver.dismiss(box);
   box = driver.waitMessage("Ошибка");
   EXPECT_EQ(driver.messageText(box), " Не удалось выполнить операцию !");
-  driver.answer(box, driver.window(box).controls.back().id);
-  driver.waitClosed(box);
+  driver.dismiss(box);
   failLookupForTests(nullptr, 0, 0);
   close(win);
   EXPECT_EQ(variants(), (std::vector<Variant>{{1, "Текущая настройка", 1}, {2, "Магазин", 0}}));

@@ -68,8 +68,7 @@ TEST_F(ListRefresh, ARowChangedElsewhereSinceItShowedIsNotWrittenOverUnseen) {
   driver.chooseRow(win, "?BROWSE:1", 2);
   driver.press(win, "?NEGATE");
   const int box = driver.waitMessage("Запись изменена");
-  driver.answer(box, driver.window(box).controls.back().id);
-  driver.waitClosed(box);
+  driver.dismiss(box);
   Decimal stored;
   onThread([&] {
     Items items;

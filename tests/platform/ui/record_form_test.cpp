@@ -207,8 +207,7 @@ TEST_F(ItemDirectory, AConflictShowsTheRecordAsItNowIsRatherThanRepeatingItself)
   });
   driver.press(form, "?OK");
   int box = driver.waitMessage();
-  driver.answer(box, driver.window(box).controls.back().id);
-  driver.waitClosed(box);
+  driver.dismiss(box);
   driver.waitValue(form, "?ITM:SUM", "99.00");
   EXPECT_EQ(driver.value(form, "?ITM:NAME"), "Болт");
   driver.set(form, "?ITM:NAME", "Болт М6");

@@ -334,8 +334,7 @@ TEST_F(PreviewExports, APageTheDocumentRefusesIsTold) {
   driver.press(d, "?OKBUTTON");
   int box = driver.waitMessage("Сообщение");
   EXPECT_EQ(driver.messageText(box), " Не удалось вставить лист 1 отчета в документ !");
-  driver.answer(box, driver.window(box).controls.back().id);
-  driver.waitClosed(box);
+  driver.dismiss(box);
   EXPECT_TRUE(driver.waitUntil([&] { return !driver.isBlocked(win); })) << "no notice of a document made";
   SetLoadExportedDocument(true);
   close(win);
