@@ -36,6 +36,7 @@
 #include "reports/stock_register.h"
 #include "reports/turnover_by_day.h"
 #include "tests/directories/report_pages.h"
+#include "tests/printing/preview/whole_preview.h"
 #include "tests/reports/goods_report_fixture.h"
 
 namespace {
@@ -289,10 +290,7 @@ TEST_F(RegisterPages, ARegisterLaidOutBehindItsPreviewHasThePagesLaidOutBeforeIt
     previewOpen = open;
     finished = true;
   });
-  struct AtFirstPage {
-    AtFirstPage() { report::SetPreviewAfter(std::chrono::milliseconds(0)); }
-    ~AtFirstPage() { report::SetPreviewAfter(); }
-  } atFirstPage;
+  PreviewsAfter atFirstPage(std::chrono::milliseconds(0));
   for (size_t i = 0; i < registers.size(); ++i) {
     const MenuRegister& c = registers[i];
     SCOPED_TRACE(c.name);
