@@ -141,7 +141,8 @@ size_t memberOffset(T R::*member) {
   static_assert(std::is_standard_layout_v<R>, "records are plain structs");
   static_assert(std::is_trivially_destructible_v<R>, "records are plain structs");
   static constinit const OffsetProbe<R> probe;
-  return size_t(reinterpret_cast<const char*>(&(probe.record.*member)) - reinterpret_cast<const char*>(&probe.record));
+  return size_t(reinterpret_cast<const char*>(&(probe.record.*member)) -
+                reinterpret_cast<const char*>(&probe.record));
 }
 
 // field("NOMER", &ShetRecord::NOMER)
