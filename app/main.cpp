@@ -47,15 +47,16 @@ int main(int argc, char** argv) {
   // beside Qt's start rather than before it.
   // A first start's data file is written meanwhile too (never beside a
   // server's data, nor where the folder's work.server cannot be read), and
-  // the theme's files of the frame's icons looked up.
+  // then the theme's files of the frame's icons looked up: on one thread,
+  // as both together take less than fontconfig, and each thread more is
+  // a processor less for Qt's own start.
   options.alongsideStart = [onFile] {
-    std::thread dataFile([onFile] {
+    std::thread dataFileAndIcons([onFile] {
       if (onFile) PrepareDataFile();
+      ui::findIcons(commandIcons(false));
     });
-    std::thread icons([] { ui::findIcons(commandIcons(false)); });
     report::installFontAliases();
-    icons.join();
-    dataFile.join();
+    dataFileAndIcons.join();
   };
   // Qt fills its font database at the first text it measures: meanwhile the
   // GUI starts its event loop.
