@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
   // beside Qt's start rather than before it.
   // A first start's data file is written meanwhile too (never beside a
   // server's data, nor where the folder's work.server cannot be read), and
-  // then the theme's files of the frame's icons looked up: on one thread,
-  // as both together take less than fontconfig, and each thread more is
-  // a processor less for Qt's own start.
+  // then the theme's files of the frame's icons looked up, on one thread:
+  // both together end before fontconfig does at a next start, and a
+  // thread fewer saves processor time.
   options.alongsideStart = [onFile] {
     std::thread dataFileAndIcons([onFile] {
       if (onFile) PrepareDataFile();

@@ -35,7 +35,7 @@
 // programs give the accessibility bridge 8-11 ms where no session bus runs:
 // libdbus forks to look for one. Counting faults (perf record -e page-faults)
 // says more there than timing a change: sets of runs differ by 3 ms.
-// The GUI thread waits out that fork in both (12-19 ms); making the bus
+// The GUI thread waits out that fork in both; making the bus
 // connection on a thread of its own while the GUI goes on gains nothing:
 // the fork then write-protects the pages the GUI thread is writing, and
 // the processor time grows by a tenth. Fewer threads beside Qt's start
