@@ -129,6 +129,9 @@ void MainFrame::run() {
   applyFlat();
   frame_.check(command::ToggleTray, systemTray_);
   frame_.prepare();
+  // This thread's tables, made while the GUI builds the window: none of the
+  // above reads one.
+  InitDictionary();
 
   SetFormatsFileName(layoutFileName(build_));
   SetRuntimeTexts();

@@ -116,7 +116,8 @@ void InstallProgramHooks() {
 void ProgramMain(std::vector<std::string> arguments) {
   AppErrorReporter().setMessageStyle(2);
   AppSettingsStore().open("SOFTWARE\\Tallix\\Work");
-  InitDictionary();
+  // The thread's tables are made by Main once the GUI has the frame's window
+  // to build.
   Main(std::move(arguments));
   AppSettingsStore().close();
 }

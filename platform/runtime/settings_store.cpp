@@ -72,16 +72,24 @@ constexpr const char* kState = "State";
 
 }  // namespace
 
-SettingsStore::SettingsStore()
-    : settings_(detached(
-          std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Tallix", "Work"))) {}
+// The user's file is read where the store is first used (the program's own
+// thread, as it starts), not where a hook is set on it before Qt's start,
+// whose first paint would wait for it.
+SettingsStore::SettingsStore() = default;
 
 SettingsStore::SettingsStore(const std::string& path)
     : settings_(detached(std::make_unique<QSettings>(qs(path), QSettings::IniFormat))) {}
 
 SettingsStore::~SettingsStore() {
   std::lock_guard lock(mutex_);
-  syncLocked();
+  if (settings_) syncLocked();
+}
+
+QSettings& SettingsStore::settingsLocked() const {
+  if (!settings_)
+    settings_ = detached(
+        std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Tallix", "Work"));
+  return *settings_;
 }
 
 void SettingsStore::open(std::string_view key) {
@@ -169,10 +177,10 @@ FileStamp stampOf(const QString& path) {
 }  // namespace
 
 bool SettingsStore::syncLocked(const std::function<void(QSettings&)>& undo) {
-  const QString path = settings_->fileName();
+  const QString path = settingsLocked().fileName();
   const FileStamp before = stampOf(path);
-  settings_->sync();
-  QSettings::Status status = settings_->status();
+  settingsLocked().sync();
+  QSettings::Status status = settingsLocked().status();
   if (status == QSettings::FormatError) {
     // A line of the file that is no setting (one without "=", a section's
     // name left open) is dropped as the file is read, and QSettings then
@@ -190,13 +198,13 @@ bool SettingsStore::syncLocked(const std::function<void(QSettings&)>& undo) {
   // every object on that file shares): take it back, so that reads show what
   // the file holds. A fresh object then clears the error, which QSettings
   // keeps for good, so the next write is judged on its own.
-  if (undo) undo(*settings_);
+  if (undo) undo(settingsLocked());
   settings_ = detached(std::make_unique<QSettings>(path, QSettings::IniFormat));
   return false;
 }
 
 std::optional<std::string> SettingsStore::valueLocked(const std::string& group, std::string_view name) const {
-  QVariant value = settings_->value(fullName(group, name));
+  QVariant value = settingsLocked().value(fullName(group, name));
   if (!value.isValid()) return std::nullopt;
   // A file edited by hand may hold an unquoted text with commas, which
   // QSettings reads as a list.
@@ -219,8 +227,8 @@ bool SettingsStore::set(std::string_view key, std::string_view name, std::string
     if (valueLocked(g, name) == value) return true;
     QString full = fullName(g, name);
     Undo undo;
-    undo.key(*settings_, full);
-    settings_->setValue(full, qs(value));
+    undo.key(settingsLocked(), full);
+    settingsLocked().setValue(full, qs(value));
     return syncLocked(undo);
   }();
   return told(written);
@@ -237,8 +245,8 @@ bool SettingsStore::setNumbers(std::string_view key,
       std::string text = std::to_string(value);
       if (valueLocked(g, name) == text) continue;
       QString full = fullName(g, name);
-      undo.key(*settings_, full);
-      settings_->setValue(full, qs(text));
+      undo.key(settingsLocked(), full);
+      settingsLocked().setValue(full, qs(text));
       changed = true;
     }
     return !changed || syncLocked(undo);
@@ -262,10 +270,10 @@ bool SettingsStore::deleteKey(std::string_view key) {
     std::lock_guard lock(mutex_);
     QString g = qs(group(key));
     Undo undo;
-    undo.group(*settings_, g);
+    undo.group(settingsLocked(), g);
     // An empty name removes every value and sub-key of the group, or of the
     // whole file when the group is the opened key itself.
-    settings_->remove(g);
+    settingsLocked().remove(g);
     return syncLocked(undo);
   }();
   return told(written);
@@ -301,8 +309,8 @@ bool SettingsStore::updatePosition(std::string_view procedure, const WindowPosit
     Undo undo;
     auto put = [&](const char* name, int value) {
       QString full = fullName(g, name);
-      undo.key(*settings_, full);
-      settings_->setValue(full, QString::number(value));
+      undo.key(settingsLocked(), full);
+      settingsLocked().setValue(full, QString::number(value));
     };
     put(kX, p.x);
     put(kY, p.y);
@@ -316,7 +324,7 @@ bool SettingsStore::updatePosition(std::string_view procedure, const WindowPosit
 
 std::string SettingsStore::fileName() const {
   std::lock_guard lock(mutex_);
-  return settings_->fileName().toStdString();
+  return settingsLocked().fileName().toStdString();
 }
 
 void SettingsStore::onWriteFailure(std::function<void(const std::string& path)> tell) {
@@ -334,7 +342,7 @@ bool SettingsStore::told(bool written) {
     if (failureTold_ || !tellFailure_) return false;
     failureTold_ = true;
     tell = tellFailure_;
-    path = settings_->fileName().toStdString();
+    path = settingsLocked().fileName().toStdString();
   }
   tell(path);
   return false;

@@ -95,10 +95,13 @@ class SettingsStore {
   // so that reads show what the file holds.
   bool syncLocked(const std::function<void(QSettings&)>& undo = {});
 
+  // The file's object, made on first use for the user's store.
+  QSettings& settingsLocked() const;
+
   mutable std::mutex mutex_;
   std::function<void(const std::string&)> tellFailure_;
   bool failureTold_ = false;
-  std::unique_ptr<QSettings> settings_;
+  mutable std::unique_ptr<QSettings> settings_;
   std::string base_;  // the opened key, without a trailing "\"
 };
 
