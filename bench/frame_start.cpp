@@ -31,7 +31,9 @@
 // reaches the QApplication 5-6 ms later (four more libraries, its own 6 MB,
 // its static tables, its hooks), and the QApplication takes 2-4 ms longer
 // while those threads run: its loading of plugins maps and unmaps, and each
-// unmapping stops every processor the threads run on to flush its TLB. Both
+// unmapping stops every processor the threads run on to flush its TLB. The
+// first drawing writes 3 MB of pixels, some 400 faults (4 ms) where the
+// bare window writes them; the frame maps them in one call beforehand. Both
 // programs give the accessibility bridge 8-11 ms where no session bus runs:
 // libdbus forks to look for one. Counting faults (perf record -e page-faults)
 // says more there than timing a change: sets of runs differ by 3 ms.
