@@ -73,8 +73,8 @@ constexpr const char* kState = "State";
 }  // namespace
 
 // The user's file is read where the store is first used (the program's own
-// thread, as it starts), not where a hook is set on it before Qt's start,
-// whose first paint would wait for it.
+// thread, as it starts), not where a hook is set on it before Qt's start:
+// the frame's first drawing would wait for it there.
 SettingsStore::SettingsStore() = default;
 
 SettingsStore::SettingsStore(const std::string& path)
