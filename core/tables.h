@@ -13,8 +13,9 @@
 // Every thread has its own set (Clients2 and Shet2 are objects of their own
 // over the files of Clients and Shet, so that two records of one file can be
 // held at once). Threads started by the runtime get theirs when they start,
-// once InstallThreadDictionary has been called; thread 1 gets its own from
-// ProgramMain through InitDictionary, after the error reporter is ready.
+// once InstallThreadDictionary has been called; thread 1 gets its own
+// through InitDictionary as the frame starts (app/frame/main_frame.cpp),
+// after the error reporter is ready.
 // Each set is freed when its thread ends.
 //
 // Save's records travel in the Save container (platform/store/save_file.h);

@@ -29,7 +29,7 @@ void onThread(std::function<void()> procedure) {
 
 // ---- the thread's objects ----------------------------------------------------------
 
-TEST_F(TablesTest, ThreadOneGetsItsObjectsFromProgramMainOnly) {
+TEST_F(TablesTest, ThreadOneGetsItsObjectsOnlyWhenItAsks) {
   Helper helper = startTablesHelper("thread-one", folder_);
   EXPECT_EQ(helper.wait(), 0) << "see the helper's output above";
 }
@@ -339,8 +339,8 @@ TEST(TablesHelper, DISABLED_Run) {
   std::string mode = Helper::mode();
   if (mode == "thread-one") {
     // A fresh process: the thread start must not build thread 1's objects,
-    // ProgramMain's InitDictionary builds them once; later threads get
-    // theirs at their start.
+    // the frame's start builds them once through InitDictionary; later
+    // threads get theirs at their start.
     InstallThreadDictionary();
     AdoptThread main;
     ASSERT_EQ(main.number(), 1);
