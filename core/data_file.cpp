@@ -8,6 +8,7 @@
 
 #include "core/data_server.h"
 #include "core/new_file_image.h"
+#include "core/tables.h"
 #include "platform/runtime/error_reporter.h"
 #include "platform/runtime/failure_box.h"
 #include "platform/store/database.h"
@@ -123,5 +124,8 @@ DataFileState OpenDataPlace(DataPlace& place) {
 void PrepareDataFile() {
   const std::string path = mainDatabasePath();
   prepareNewMainFile(path, NewFileImage());
+  // The first open sweeps what killed copies left half-made, ahead of any
+  // table object: what each record takes with it is known before.
+  KnowHalfMadeRelations();
   openMainFileAhead(path);
 }

@@ -86,12 +86,14 @@ void DictionaryRelations::addRelations() {
   for (const TableDesc* parent : ParentsOf(me().desc())) addParent(TableOf(*parent).relations());
 }
 
-void InitDictionary() {
-  if (tlsObjects) return;
-  // What a half-made record takes with it when the next start removes it:
-  // known before any thread opens the file.
+void KnowHalfMadeRelations() {
   static std::once_flag relationsSet;
   std::call_once(relationsSet, [] { setHalfMadeRelations(Relations()); });
+}
+
+void InitDictionary() {
+  if (tlsObjects) return;
+  KnowHalfMadeRelations();
   // Every object exists before any is set up, since relation objects and
   // second views name one another.
   auto objects = std::make_unique<std::vector<std::unique_ptr<TableObject>>>();

@@ -62,7 +62,12 @@ class Table : public TableObject {
   R rec{};
 };
 
-// Builds the calling thread's table objects (nothing when they exist).
+// What a half-made record takes with it when a start removes it
+// (setHalfMadeRelations), given to the store once: before any thread opens
+// the file, whose first open in the process sweeps.
+void KnowHalfMadeRelations();
+// Builds the calling thread's table objects (nothing when they exist), the
+// relations above known first.
 void InitDictionary();
 // Frees them (nothing when there are none).
 void KillDictionary();

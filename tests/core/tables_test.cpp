@@ -6,6 +6,7 @@
 #include <future>
 #include <set>
 
+#include "core/data_file.h"
 #include "core/program_state.h"
 #include "core/work_files.h"
 #include "platform/runtime/thread.h"
@@ -331,6 +332,37 @@ TEST_F(TablesTest, FormatsFileNameIsSharedByEveryThread) {
   SetFormatsFileName("");
 }
 
+// ---- a start after a kill -------------------------------------------------------------------
+
+// A copy of the program killed with a new document's form open leaves the
+// document numbered and the lines written for it. The next start opens the
+// file before any table object exists (PrepareDataFile, beside the making of
+// the windows), and that first open sweeps: the document goes with its lines,
+// another document keeps its own.
+TEST_F(TablesTest, AStartThatOpensTheFileFirstTakesAHalfMadeDocumentsLinesWithIt) {
+  if (serverEngine()) GTEST_SKIP() << "only a data file is opened ahead";
+  auto& shet = Shet();
+  auto& lines = Spisok();
+  shet.clear();
+  ASSERT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
+  ASSERT_EQ(shet.insert(), Status::Ok);
+  for (int n = 1; n <= 2; ++n) {
+    lines.clear();
+    lines.rec.NUMBER = shet.rec.NUMBER;
+    lines.rec.NPP = n;
+    ASSERT_EQ(lines.insert(), Status::Ok);
+  }
+  Helper killed = startTablesHelper("half-made", folder_);
+  ASSERT_TRUE(killed.waitFor(folder_ / "made"));
+  ASSERT_TRUE(killed.kill());
+  ASSERT_EQ(shet.file().records(), 2);
+  ASSERT_EQ(lines.file().records(), 4);
+
+  EXPECT_EQ(startTablesHelper("open-ahead", folder_).wait(), 0) << "see the helper's output above";
+  EXPECT_EQ(shet.file().records(), 1);
+  EXPECT_EQ(lines.file().records(), 2);
+}
+
 // ---- helpers ------------------------------------------------------------------------------
 
 TEST(TablesHelper, DISABLED_Run) {
@@ -355,6 +387,25 @@ TEST(TablesHelper, DISABLED_Run) {
     EXPECT_TRUE(ready.get_future().get());
     KillDictionary();
     EXPECT_FALSE(DictionaryReady());
+  } else if (mode == "half-made") {
+    // A new document's form open, its lines written, until the kill.
+    InitDictionary();
+    auto& shet = Shet();
+    auto& lines = Spisok();
+    shet.clear();
+    ASSERT_EQ(shet.primeRecord(), Status::Ok);
+    for (int n = 1; n <= 2; ++n) {
+      lines.clear();
+      lines.rec.NUMBER = shet.rec.NUMBER;
+      lines.rec.NPP = n;
+      ASSERT_EQ(lines.insert(), Status::Ok);
+    }
+    std::ofstream("made").put('\n');
+    for (;;) std::this_thread::sleep_for(1s);
+  } else if (mode == "open-ahead") {
+    // The program's start, as far as its first open of the file.
+    PrepareDataFile();
+    closeThreadDatabases();
   } else if (mode == "add-kass") {
     InitDictionary();
     AppErrorReporter().setShowHook([](const ErrorReporter::Box& b) {
