@@ -73,11 +73,17 @@ class EximServer {
     }
   }
 
+  // The daemon leads a process group of its own: the children it forked for
+  // a connection go with it, so that none writes its log into the test's
+  // folder after the folder is removed.
   ~EximServer() {
     if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
+      ::kill(-pid_, SIGTERM);
       int status;
       ::waitpid(pid_, &status, 0);
+      auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (::kill(-pid_, 0) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
   EximServer(const EximServer&) = delete;
@@ -198,8 +204,13 @@ class EximServer {
     const std::string out = (root_ / "log" / "stdout").string();
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, kBinary, &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, kBinary, &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return;
     // Ready once every address and port it listens on takes connections
@@ -221,7 +232,7 @@ class EximServer {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ::kill(pid, SIGKILL);
+    ::kill(-pid, SIGKILL);
     int status;
     ::waitpid(pid, &status, 0);
   }
