@@ -13,6 +13,7 @@
 #include "core/program_state.h"
 #include "platform/report/font.h"
 #include "platform/runtime/dev_log.h"
+#include "platform/runtime/settings_store.h"
 #include "platform/runtime/thread.h"
 #include "platform/store/database.h"
 #include "platform/ui/qt/application.h"
@@ -49,9 +50,12 @@ int main(int argc, char** argv) {
   // server's data, nor where the folder's work.server cannot be read), and
   // then the theme's files of the frame's icons looked up, on one thread:
   // both together end before fontconfig does at a next start, and a
-  // thread fewer saves processor time.
+  // thread fewer saves processor time. The user's settings file is read
+  // first, so that the program's thread, whose first step is to read it,
+  // sends the GUI the frame to build the sooner.
   options.alongsideStart = [onFile] {
     std::thread dataFileAndIcons([onFile] {
+      AppSettingsStore().readAhead();
       if (onFile) PrepareDataFile();
       ui::findIcons(commandIcons(false));
     });

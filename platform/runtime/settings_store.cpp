@@ -72,9 +72,10 @@ constexpr const char* kState = "State";
 
 }  // namespace
 
-// The user's file is read where the store is first used (the program's own
-// thread, as it starts), not where a hook is set on it before Qt's start:
-// the frame's first drawing would wait for it there.
+// The user's file is read where the store is first used (a thread beside
+// Qt's start, or the program's own thread as it starts), not where a hook
+// is set on it before Qt's start: the frame's first drawing would wait for
+// it there.
 SettingsStore::SettingsStore() = default;
 
 SettingsStore::SettingsStore(const std::string& path)
@@ -97,6 +98,11 @@ void SettingsStore::open(std::string_view key) {
   while (!key.empty() && key.back() == '\\') key.remove_suffix(1);
   base_ = key;
   syncLocked();
+}
+
+void SettingsStore::readAhead() const {
+  std::lock_guard lock(mutex_);
+  settingsLocked();
 }
 
 void SettingsStore::close() {

@@ -55,6 +55,9 @@ class SettingsStore {
   // Writes out what is pending and re-reads changes that other copies of the
   // program made; the store stays usable.
   void close();
+  // Reads the file now, on the calling thread, for a later first use to
+  // find it read (open() still syncs with what is on disk then).
+  void readAhead() const;
 
   std::string get(std::string_view key, std::string_view name, std::string_view fallback = {}) const;
   // False when the value could not be written to the file.

@@ -448,3 +448,28 @@ TEST(AppSettingsStore, IsOneObjectInTheUsersConfigurationFolder) {
   other.open(kKey);
   EXPECT_EQ(other.get("", "SystemTray"), "1");
 }
+
+TEST(UserSettingsStore, ReadAheadOnAnotherThreadStillOpensOnWhatTheFileHoldsThen) {
+  // The user's configuration folder is this test's own, for the stores it
+  // builds; the process-wide one keeps the folder it was built with.
+  ScratchFolder folder("work-settings");
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folder.path().string()));
+  const fs::path ini = folder.path() / "Tallix" / "Work.ini";
+  fs::create_directories(ini.parent_path());
+  std::ofstream(ini) << "[General]\nFlatButton=0\n";
+
+  SettingsStore store;
+  std::thread([&] { store.readAhead(); }).join();
+  // Another copy of the program changes the file before this one opens it.
+  std::ofstream(ini) << "[General]\nFlatButton=1\nMenuButton=1\n";
+  store.open(kKey);
+  EXPECT_EQ(store.getNumber("", "FlatButton"), 1);
+  EXPECT_EQ(store.getNumber(kKey, "MenuButton"), 1);
+
+  // Written from this thread, though the file was read on another.
+  ASSERT_TRUE(store.setNumber("", "SystemTray", 1));
+  SettingsStore other(ini.string());
+  other.open(kKey);
+  EXPECT_EQ(other.get("", "SystemTray"), "1");
+  EXPECT_EQ(other.get("", "FlatButton"), "1");
+}
