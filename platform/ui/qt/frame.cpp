@@ -441,6 +441,11 @@ class QtFrameWidgets : public QObject {
   }
 
   void tellModelShown() {
+    // The frame opens with the keyboard, as every window does, also where
+    // no window manager hands it over. Asked once its first drawing is
+    // done: without a window manager Qt waits for the display server's
+    // answer to it, and the drawing would wait behind that.
+    if (std::exchange(activateWhenShown_, false) && main_ && main_->isVisible()) main_->activateWindow();
     model_.shown();
     if (auto shown = std::exchange(onShown, nullptr)) shown();
   }
@@ -642,9 +647,7 @@ class QtFrameWidgets : public QObject {
     // A maximized frame is sized by the window manager later: its pixels
     // are mapped as they are drawn.
     mapPixelsAhead(*main_);
-    // The frame opens with the keyboard, as every window does, also where
-    // no window manager hands it over: its keys work at once.
-    main_->activateWindow();
+    activateWhenShown_ = true;
   }
 
   void savePosition() {
@@ -661,6 +664,7 @@ class QtFrameWidgets : public QObject {
   FrameSpec built_;
   bool dismissed_ = false, shown_ = false;
   bool awaitingPaint_ = false;  // the model not told yet that the frame is on screen
+  bool activateWhenShown_ = false;
   bool menuAside_ = false;      // the menu bar stands aside for a child's hot key
   QPointer<FrameMain> main_;
   QMdiArea* mdi_ = nullptr;

@@ -525,6 +525,15 @@ void userClicks(QMainWindow* main) {
   if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv, environ) == 0) waitpid(pid, nullptr, 0);
 }
 
+// Where no window manager hands the keyboard over, the frame takes it
+// itself once shown, so that its keys work (a helper process on a display
+// of its own, as below).
+TEST_F(QtFrame, DISABLED_TakesTheKeyboardWithoutAWindowManager) {
+  if (Helper::mode() != "no-manager") GTEST_SKIP();
+  startFrame();
+  EXPECT_TRUE(driver.waitUntil([&] { return frame->window()->isActiveWindow(); }));
+}
+
 // The frame's close box with lists open and a changed card: the lists
 // close, the card asks whether its changes may go, and once the user says
 // "Нет" the card has the keyboard again, so that what he types goes on into
@@ -654,6 +663,17 @@ class WindowManager {
   pid_t pid_ = 0;
   bool ready_ = false;
 };
+
+TEST(QtFrameOnADisplay, TheFrameTakesTheKeyboardWhereNoWindowManagerRuns) {
+  PrivateDisplay display;
+  if (!display.started()) GTEST_SKIP() << "no Xvfb";
+  ScratchFolder folder("no-manager");
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  Helper helper =
+      Helper::start("QtFrame.DISABLED_TakesTheKeyboardWithoutAWindowManager", "no-manager", folder.path());
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  EXPECT_EQ(helper.wait(), 0);
+}
 
 TEST(QtFrameOnADisplay, ACloseBoxRefusedByAChangedCardLeavesItTheKeyboard) {
   PrivateDisplay display;
