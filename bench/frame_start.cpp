@@ -394,7 +394,9 @@ void compare(benchmark::State& state, const char* what, const std::function<fs::
       what, p * 1e3, b * 1e3, b > 0 ? p / b : 0, pc * 1e3, bc * 1e3, bc > 0 ? pc / bc : 0);
 }
 
-constexpr int kRounds = 15;
+// Sets of 15 starts differed by 4 % in their ratio, where the goal's
+// margin is a few per cent: 31 halve that.
+constexpr int kRounds = 31;
 
 void FirstStart(benchmark::State& state) {
   compare(
