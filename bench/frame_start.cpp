@@ -24,24 +24,34 @@
 // under 1.0), and within 1.5 times it at the first, which writes the new
 // database meanwhile.
 //
+// Both start as on a desktop, with a session bus of the benchmark's own
+// (where dbus-daemon is installed). Without one, Qt's accessibility bridge
+// has libdbus fork a helper to look for a bus, 7-11 ms in either program,
+// the more the bigger the process: the ratio was then about 1.00, against
+// 0.92-0.97 with the bus.
+//
 // Where the time goes, traced on a virtual machine whose page faults cost
-// 12 us each (a bare-metal one pays well under 1): from the QApplication to
-// the first paint the program is some 9 ms quicker than the bare window, as
-// fonts, icons and the data file are read on threads beside Qt's start; it
-// reaches the QApplication 5-6 ms later (four more libraries, its own 6 MB,
-// its static tables, its hooks), and the QApplication takes 2-4 ms longer
-// while those threads run: its loading of plugins maps and unmaps, and each
-// unmapping stops every processor the threads run on to flush its TLB. The
-// first drawing writes 3 MB of pixels, some 400 faults (4 ms) where the
-// bare window writes them; the frame maps them in one call beforehand. Both
-// programs give the accessibility bridge 8-11 ms where no session bus runs:
-// libdbus forks to look for one. Counting faults (perf record -e page-faults)
-// says more there than timing a change: sets of runs differ by 3 ms.
-// The GUI thread waits out that fork in both; making the bus
-// connection on a thread of its own while the GUI goes on gains nothing:
-// the fork then write-protects the pages the GUI thread is writing, and
-// the processor time grows by a tenth. Fewer threads beside Qt's start
-// save processor time (a thread fewer: 3 %) but not time on the clock.
+// 10-12 us each (a bare-metal one pays well under 1), with printed marks,
+// perf's page-fault and scheduler events and uprobes on libxcb's waits:
+// - the program reaches the QApplication some 1.5 ms later (four more
+//   libraries and their relocations, its static tables: 37 faults);
+// - its QApplication takes 5-7 ms longer while fontconfig, the data file,
+//   the settings and the icons are read beside it: its 300 round trips to
+//   the display server wait longer for their answers, and its loading of
+//   plugins maps and unmaps beside those threads. The work beside saves
+//   more than that later (reading the fonts after it instead: 4 % slower);
+// - from there to the first paint it is quicker than the bare window: the
+//   fonts are read, the program's thread sends the frame to build within
+//   a millisecond, and the frame asks for the keyboard only once drawn
+//   (asked at once, Qt's answer from the display server came after the
+//   server's 5-7 ms of mapping the window, and the drawing waited);
+// - the first drawing writes 3 MB of pixels, some 400 faults (4 ms) where
+//   the bare window writes them; the frame maps them in one call before.
+// Counting faults says more than timing a change: sets of 15 runs differed
+// by 3 ms. Fewer threads beside Qt's start save processor time (a thread
+// fewer: 3 %) but not time on the clock; the font database's fallbacks
+// found beside the GUI, or that thread started before the bridge's fork,
+// cost processor time (4-10 %) and gain nothing on the clock.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -62,6 +72,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -226,6 +237,42 @@ Display& display() {
   return d;
 }
 
+// A session bus of the benchmark's own, as a desktop has one; none where
+// dbus-daemon cannot be started (the programs then look for one themselves).
+class SessionBus {
+ public:
+  SessionBus() {
+    const fs::path socket = sandbox().root / "runtime" / "bus";
+    const std::string listen = "--address=unix:path=" + socket.string();
+    const char* argv[] = {"dbus-daemon", "--session", "--nofork", listen.c_str(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&daemon_, "dbus-daemon", &quiet, nullptr, const_cast<char**>(argv), environ) != 0)
+      daemon_ = 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    for (int i = 0; daemon_ && i < 200 && !fs::exists(socket); ++i) std::this_thread::sleep_for(25ms);
+    if (daemon_ && fs::exists(socket)) address_ = "unix:path=" + socket.string();
+    else std::fprintf(stderr, "no session bus (dbus-daemon): the programs start without one\n");
+  }
+  ~SessionBus() {
+    if (!daemon_) return;
+    kill(daemon_, SIGTERM);
+    waitpid(daemon_, nullptr, 0);
+  }
+  const std::string& address() const { return address_; }
+
+ private:
+  pid_t daemon_ = 0;
+  std::string address_;
+};
+
+SessionBus& sessionBus() {
+  static SessionBus b;
+  return b;
+}
+
 std::string beside(const char* name) {
   return (fs::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
@@ -251,14 +298,26 @@ struct Start {
 Start startToPainted(const std::string& program, const fs::path& folder, const std::string& title,
                      const std::string& argument = {}) {
   Display& d = display();
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
   const fs::path& root = sandbox().root;
-  env.push_back("DISPLAY=" + d.name());
-  env.push_back("QT_QPA_PLATFORM=xcb");
-  env.push_back("XDG_CONFIG_HOME=" + (root / "config").string());
-  env.push_back("XDG_CACHE_HOME=" + (root / "cache").string());
-  env.push_back("XDG_RUNTIME_DIR=" + (root / "runtime").string());
+  std::vector<std::string> env = {
+      "DISPLAY=" + d.name(),
+      "QT_QPA_PLATFORM=xcb",
+      "XDG_CONFIG_HOME=" + (root / "config").string(),
+      "XDG_CACHE_HOME=" + (root / "cache").string(),
+      "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
+  };
+  if (!sessionBus().address().empty()) env.push_back("DBUS_SESSION_BUS_ADDRESS=" + sessionBus().address());
+  // The benchmark's own come first and stand alone: a variable inherited
+  // from a desktop (its display, its bus) would otherwise win.
+  const auto own = [&](std::string_view e) {
+    const std::string_view name = e.substr(0, e.find('='));
+    return name == "DBUS_SESSION_BUS_ADDRESS" ||
+           std::any_of(env.begin(), env.end(), [&](const std::string& o) {
+             return std::string_view(o).substr(0, o.find('=')) == name;
+           });
+  };
+  for (char** e = environ; *e; ++e)
+    if (!own(*e)) env.emplace_back(*e);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -428,6 +487,7 @@ int main(int argc, char** argv) {
   while (threadAlive(one)) std::this_thread::sleep_for(1ms);
   sandbox();
   display();
+  sessionBus();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
