@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMainWindow>
+#include <QThread>
 #include <QTimer>
 #include <qpa/qplatformnativeinterface.h>
 
@@ -42,6 +43,10 @@ class Alongside {
       unsetenv("DESKTOP_STARTUP_ID");
     }
     std::setlocale(LC_ALL, "");
+    // Qt takes the first thread that makes one of its objects for the
+    // program's main thread: this one claims it before the work beside it
+    // can (it reads the settings file into one).
+    QThread::currentThread();
     try {
       thread_ = std::thread(work);
     } catch (const std::system_error&) {

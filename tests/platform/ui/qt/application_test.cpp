@@ -31,22 +31,28 @@ using namespace std::chrono_literals;
 
 // Exit codes of the helper.
 constexpr int kFine = 0, kNotDoneBeforeTheGui = 10, kEnvironmentChanged = 11, kNoWindow = 12,
-              kBesideGuiNotRun = 13;
+              kBesideGuiNotRun = 13, kNotQtsMainThread = 14;
 
-// The helper: a start with work beside it that takes a while and watches the
-// launcher's id in the environment; the program's first thread looks whether
-// the work was done by the time the GUI ran its first event, and shows a
-// window when asked to. The work beside the GUI finds the QApplication made
-// and is done when the start returns.
+// The helper: a start with work beside it that makes a Qt object (the
+// settings file is read so), takes a while and watches the launcher's id in
+// the environment; the program's first thread looks whether the work was
+// done by the time the GUI ran its first event, and shows a window when
+// asked to. The work beside the GUI finds the QApplication made and is done
+// when the start returns. Qt still takes the starting thread for its main
+// one, which it says when it does not.
 TEST(ApplicationHelper, DISABLED_Run) {
   if (Helper::mode().empty()) GTEST_SKIP();
-  static std::atomic<bool> done{false}, changed{false}, besideGui{false};
+  static std::atomic<bool> done{false}, changed{false}, besideGui{false}, notMain{false};
   static int result = kFine;
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (text.contains(QLatin1String("main() thread"))) notMain = true;
+  });
   int argc = 1;
   char name[] = "application_helper";
   char* argv[] = {name, nullptr};
   ui::ApplicationOptions options;
   options.alongsideStart = [] {
+    QObject madeBeside;
     auto until = std::chrono::steady_clock::now() + 300ms;
     while (std::chrono::steady_clock::now() < until) {
       if (std::getenv("DESKTOP_STARTUP_ID")) changed = true;
@@ -81,6 +87,7 @@ TEST(ApplicationHelper, DISABLED_Run) {
       },
       options);
   if (result == kFine && !besideGui) result = kBesideGuiNotRun;
+  if (result == kFine && notMain) result = kNotQtsMainThread;
   std::exit(code != 0 ? code : result);
 }
 
