@@ -453,7 +453,8 @@ TEST(UserSettingsStore, ReadAheadOnAnotherThreadStillOpensOnWhatTheFileHoldsThen
   // The user's configuration folder is this test's own, for the stores it
   // builds; the process-wide one keeps the folder it was built with.
   ScratchFolder folder("work-settings");
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folder.path().string()));
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                     QString::fromStdString(folder.path().string()));
   const fs::path ini = folder.path() / "Tallix" / "Work.ini";
   fs::create_directories(ini.parent_path());
   std::ofstream(ini) << "[General]\nFlatButton=0\n";
