@@ -28,6 +28,17 @@ void onThread(std::function<void()> procedure) {
   done.get_future().wait();
 }
 
+// Two lines of the document numbered `document`, as its form writes them.
+void writeTwoLines(Long document) {
+  auto& lines = Spisok();
+  for (int n = 1; n <= 2; ++n) {
+    lines.clear();
+    lines.rec.NUMBER = document;
+    lines.rec.NPP = n;
+    ASSERT_EQ(lines.insert(), Status::Ok);
+  }
+}
+
 // ---- the thread's objects ----------------------------------------------------------
 
 TEST_F(TablesTest, ThreadOneGetsItsObjectsOnlyWhenItAsks) {
@@ -346,12 +357,7 @@ TEST_F(TablesTest, AStartThatOpensTheFileFirstTakesAHalfMadeDocumentsLinesWithIt
   shet.clear();
   ASSERT_EQ(shet.primeRecord(/*keepBuffer=*/true), Status::Ok);
   ASSERT_EQ(shet.insert(), Status::Ok);
-  for (int n = 1; n <= 2; ++n) {
-    lines.clear();
-    lines.rec.NUMBER = shet.rec.NUMBER;
-    lines.rec.NPP = n;
-    ASSERT_EQ(lines.insert(), Status::Ok);
-  }
+  ASSERT_NO_FATAL_FAILURE(writeTwoLines(shet.rec.NUMBER));
   Helper killed = startTablesHelper("half-made", folder_);
   ASSERT_TRUE(killed.waitFor(folder_ / "made"));
   ASSERT_TRUE(killed.kill());
@@ -391,15 +397,9 @@ TEST(TablesHelper, DISABLED_Run) {
     // A new document's form open, its lines written, until the kill.
     InitDictionary();
     auto& shet = Shet();
-    auto& lines = Spisok();
     shet.clear();
     ASSERT_EQ(shet.primeRecord(), Status::Ok);
-    for (int n = 1; n <= 2; ++n) {
-      lines.clear();
-      lines.rec.NUMBER = shet.rec.NUMBER;
-      lines.rec.NPP = n;
-      ASSERT_EQ(lines.insert(), Status::Ok);
-    }
+    ASSERT_NO_FATAL_FAILURE(writeTwoLines(shet.rec.NUMBER));
     std::ofstream("made").put('\n');
     for (;;) std::this_thread::sleep_for(1s);
   } else if (mode == "open-ahead") {

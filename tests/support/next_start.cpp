@@ -10,7 +10,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "core/dict/dictionary.h"
+#include "core/tables.h"
 #include "platform/store/database.h"
 #include "tests/support/pg_server.h"
 #include "tests/support/raw_store.h"
@@ -140,7 +140,7 @@ void AnswerNextStartIfAsked() {
   if (!folder) return;
   // The program's start: what a half-made record takes with it is known
   // before the file is opened.
-  setHalfMadeRelations(Relations());
+  KnowHalfMadeRelations();
   useTestStore();
   OpenResult result;
   // The first connection of the process to the file: the start's sweep runs.
