@@ -116,6 +116,19 @@ Sandbox& sandbox() {
   return s;
 }
 
+// Starts the program argv[0], found on the PATH, its output thrown away:
+// its process, or 0 when it could not be started.
+pid_t spawnQuietly(const char* const argv[]) {
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &quiet, nullptr, const_cast<char* const*>(argv), environ) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&quiet);
+  return pid;
+}
+
 // A virtual display of the benchmark's own, watched for top-level windows
 // and their first drawing.
 class Display {
@@ -127,13 +140,7 @@ class Display {
       std::string display = name_;
       const char* argv[] = {"Xvfb",         display.c_str(), "-screen", "0",
                             "1280x1024x24", "-nolisten",     "tcp",     nullptr};
-      posix_spawn_file_actions_t quiet;
-      posix_spawn_file_actions_init(&quiet);
-      posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-      posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-      if (posix_spawnp(&server_, "Xvfb", &quiet, nullptr, const_cast<char**>(argv), environ) != 0)
-        server_ = 0;
-      posix_spawn_file_actions_destroy(&quiet);
+      server_ = spawnQuietly(argv);
       for (int i = 0; server_ && i < 200 && !c_; ++i) {
         std::this_thread::sleep_for(25ms);
         xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
@@ -245,13 +252,7 @@ class SessionBus {
     const fs::path socket = sandbox().root / "runtime" / "bus";
     const std::string listen = "--address=unix:path=" + socket.string();
     const char* argv[] = {"dbus-daemon", "--session", "--nofork", listen.c_str(), nullptr};
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&daemon_, "dbus-daemon", &quiet, nullptr, const_cast<char**>(argv), environ) != 0)
-      daemon_ = 0;
-    posix_spawn_file_actions_destroy(&quiet);
+    daemon_ = spawnQuietly(argv);
     for (int i = 0; daemon_ && i < 200 && !fs::exists(socket); ++i) std::this_thread::sleep_for(25ms);
     if (daemon_ && fs::exists(socket)) address_ = "unix:path=" + socket.string();
     else std::fprintf(stderr, "no session bus (dbus-daemon): the programs start without one\n");
@@ -307,17 +308,16 @@ Start startToPainted(const std::string& program, const fs::path& folder, const s
       "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
   };
   if (!sessionBus().address().empty()) env.push_back("DBUS_SESSION_BUS_ADDRESS=" + sessionBus().address());
-  // The benchmark's own come first and stand alone: a variable inherited
-  // from a desktop (its display, its bus) would otherwise win.
-  const auto own = [&](std::string_view e) {
-    const std::string_view name = e.substr(0, e.find('='));
-    return name == "DBUS_SESSION_BUS_ADDRESS" ||
-           std::any_of(env.begin(), env.end(), [&](const std::string& o) {
-             return std::string_view(o).substr(0, o.find('=')) == name;
-           });
-  };
-  for (char** e = environ; *e; ++e)
-    if (!own(*e)) env.emplace_back(*e);
+  // The benchmark's own stand alone: getenv takes the first of a name, so
+  // one inherited from a desktop (its display, its bus) would otherwise win.
+  const size_t own = env.size();
+  const auto nameOf = [](std::string_view e) { return e.substr(0, e.find('=')); };
+  for (char** e = environ; *e; ++e) {
+    const std::string_view name = nameOf(*e);
+    if (name != "DBUS_SESSION_BUS_ADDRESS" &&
+        std::none_of(env.begin(), env.begin() + own, [&](const std::string& o) { return nameOf(o) == name; }))
+      env.emplace_back(*e);
+  }
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
